@@ -1,0 +1,98 @@
+// Classical and robust nested analysis of variance of one variable, and the
+// median they rely on. Pure computation: no I/O, no allocation.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+
+namespace analysis {
+
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "formulas are evaluated in the 80-bit extended format");
+
+inline constexpr int mlabs = 2000;  // sites the per-variable tables hold
+inline constexpr int mbatch = 10;   // duplicate samples per site (2 used)
+inline constexpr int mrep = 5;      // duplicate analyses per sample (2 used)
+
+// data(i,j,k) of site i, sample j, analysis k is table[i-1][j-1][k-1].
+using Table = float[mlabs][mbatch][mrep];
+
+// nlabs * nbatch * nreps must not exceed median_capacity (below).
+struct Design {
+    int nlabs;   // sites, 0 to mlabs
+    int nbatch;  // samples per site (2), 1 to mbatch
+    int nreps;   // analyses per sample (2), 1 to mrep
+};
+
+// The figures of the classical block, each the 32-bit value its row prints.
+struct ClassicalFigures {
+    float ssl, ssb, sse;                      // row 4
+    float sl, sb, se, smo;                    // row 5
+    float var_l, var_b, var_e, sm;            // row 6
+    float share_l, share_b, share_e, smp;     // row 7
+    float rel_b, rel_e, rel_m;                // row 8
+    float fac_b, fac_e, fac_m;                // row 9
+    float ybar;                               // row 10
+    float total_sd;                           // row 11
+};
+
+// The figures of the robust block, each the 32-bit value its row prints.
+struct RobustFigures {
+    float sl, sb, se, smo;                    // R4
+    float var_l, var_b, var_e, sm;            // R5
+    float share_l, share_b, share_e, smp;     // R6; the first three also go
+                                              // to the variance-share file
+    float rel_b, rel_e, rel_m;                // R7
+    float am;                                 // R8
+    float total_sd;                           // R9
+    float u;                                  // R10
+    float eu;                                 // R11
+    float eu_rel;                             // R12
+    float u4;                                 // R13
+    float eu4_rel;                            // R14
+    int passes[3];        // passes of the analytical, sampling, geochemical level
+    bool bound_reached;   // some level was cut off at max_passes
+};
+
+// A robust level stops after this many passes even if its scale has not
+// settled; legitimate data needs far fewer.
+inline constexpr int max_passes = 200000;
+
+inline constexpr int median_capacity = 4 * mlabs;
+
+// Work tables shared by anova and ranova for the current variable: anova
+// leaves the sample means and mean squares here, ranova starts from them.
+struct Work {
+    float batch[mlabs][mbatch];
+    float batchln[mlabs][mbatch];
+    float labs[mlabs];
+    float labsln[mlabs];
+    float msl, msb, mse;
+    float wrep[mlabs][mbatch][mrep];
+    float wbatch[mlabs][mbatch];
+    float wlab[mlabs];
+    float ws[median_capacity];
+    // private work space of median: selection keys (value, arrival)
+    std::uint64_t median_keys[median_capacity];
+};
+
+// The classical analysis of data (raw values) and dataln (their logarithms).
+ClassicalFigures anova(const Table& data, const Table& dataln, Design design,
+                       float cf, Work& work);
+
+// The robust analysis; expects work as anova left it for the same data.
+// pass_limit bounds the passes of every level (max_passes in the program).
+RobustFigures ranova(const Table& data, Design design, float cf, Work& work,
+                     int pass_limit = max_passes);
+
+// Median of array[0..n-1] as straight insertion orders them (ascending; of
+// equal values the later one first; a NaN stops every scan that meets it);
+// NaN for n < 1 or n > median_capacity. array is left unchanged. Selects the
+// middle values in linear time instead of sorting.
+float median(const float* array, int n, Work& work);
+
+// The same median computed by straight insertion into ws[0..n-1], which then
+// holds the ordered values; quadratic, kept as the reference for median.
+float median_by_insertion(const float* array, int n, float* ws);
+
+}  // namespace analysis

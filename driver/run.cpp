@@ -1,0 +1,126 @@
+#include "driver/run.hpp"
+
+#include <string>
+#include <string_view>
+
+#include "analysis/anova.hpp"
+#include "intake/data_file.hpp"
+#include "intake/work_files.hpp"
+#include "records/ending.hpp"
+#include "records/greek.hpp"
+#include "records/records.hpp"
+#include "report/report.hpp"
+
+namespace driver {
+
+namespace {
+
+using records::console_in;
+using records::console_out;
+using records::File;
+
+// The tables of a run, held for its whole length.
+intake::MeasurementTable a2;
+intake::MeasurementTable a2ln;
+intake::Header af2;
+analysis::Table data;
+analysis::Table dataln;
+analysis::Work work;
+
+// Writes the prompt and reads one real. A null answer (a lone comma or a
+// slash) gives no value, so the same prompt is asked again.
+float ask(std::string_view prompt) {
+    float value = 0;
+    do {
+        records::write_line(console_out(), prompt);
+    } while (records::read_list(console_in(), std::span<float>(&value, 1)) == 0);
+    return value;
+}
+
+void waiting_banner() {
+    const std::string_view blanks = "           ";
+    for (int n = 0; n < 3; ++n) records::write_list(console_out(), {blanks});
+    std::string line(blanks);
+    line += greek::console<"ΠΑΡΑΚΑΛΩ ΠΕΡΙΜΕΝΕΤΕ">;
+    records::write_list(console_out(), {std::string_view(line)});
+    for (int n = 0; n < 3; ++n) records::write_list(console_out(), {blanks});
+}
+
+// The console line for a variable whose robust analysis was cut off.
+void report_unsettled(const intake::VariableNames& names) {
+    std::string_view field = names.field_text();
+    while (!field.empty() && field.back() == ' ') field.remove_suffix(1);
+    std::string line(greek::console<"ΠΡΟΣΟΧΗ: Η ΕΥΣΤΑΘΗΣ ΑΝΑΛΥΣΗ ΤΗΣ ΜΕΤΑΒΛΗΤΗΣ ">);
+    line += field;
+    line += greek::console<" ΣΤΑΜΑΤΗΣΕ ΧΩΡΙΣ ΝΑ ΣΥΓΚΛΙΝΕΙ">;
+    records::write_line(console_out(), line);
+}
+
+}  // namespace
+
+int talvero4a_gr() {
+    // Dialogue.
+    records::write_line(console_out(), greek::console<"ΔΩΣΤΕ ΤΟ ΑΡΧΕΙΟ ΤΩΝ ΔΕΔΟΜΕΝΩΝ ΚΑΙ ΠΑΤΗΣΤΕ ENTER">);
+    char afile[40];
+    records::read_text(console_in(), afile);
+    const float cf = ask(greek::console<"ΔΩΣΤΕ ΤΟΝ ΣΥΝΤΕΛΕΣΤΗ ΚΑΛΥΨΗΣ ΚΑΙ ΠΑΤΗΣΤΕ ENTER">);
+    const float cl = ask(greek::console<"ΔΩΣΤΕ ΤΟ ΕΠΙΠΕΔΟ ΕΜΠΙΣΤΟΣΥΝΗΣ ΚΑΙ ΠΑΤΗΣΤΕ ENTER">);
+    waiting_banner();
+
+    // First phase: read and check the data file, write the work files and
+    // the control file.
+    File datafile;
+    datafile.open(std::string_view(afile, sizeof afile));
+    intake::read_header(datafile, af2.af);
+    const int ncol = intake::count_commas(af2.af) - 1;
+    const int isam = intake::count_rows(datafile);
+    intake::refuse_beyond_limits(ncol, isam);
+    intake::check_row_count(isam);
+    const int nsample = isam / 4;
+    datafile.rewind();
+    File anov, anovln;
+    anov.open("ANOV.TXT");
+    anovln.open("ANOVLN.TXT");
+    intake::read_header(datafile, af2);
+    intake::reade(datafile, a2, a2ln, nsample, ncol);
+    intake::printf(af2, ncol);
+    intake::printe(anov, anovln, a2, a2ln, nsample, ncol, af2);
+    anov.close();
+    anovln.close();
+    datafile.close();
+
+    // Second phase: one cycle per variable.
+    File control;
+    control.open("FILETP.CTL");
+    const int nlabs = nsample;
+    const int nb = ncol;
+    const analysis::Design design{nlabs, 2, 2};
+    anov.open("ANOV.TXT");
+    anovln.open("ANOVLN.TXT");
+    File results;
+    results.open("resultsX.txt");
+    File variable, shares;
+    intake::VariableNames names;
+    for (int ib = 1; ib <= nb; ++ib) {
+        intake::read_names(anov, anovln, control, names);
+        variable.open(names.namex_text());
+        shares.open(names.namep_text());
+        report::write_header_rows(results, variable, names.field_text(), nsample, cf);
+        intake::read_values(anov, anovln, nlabs, data, dataln);
+        const analysis::ClassicalFigures classical = analysis::anova(data, dataln, design, cf, work);
+        report::write_classical_block(results, variable, classical, cl);
+        const analysis::RobustFigures robust = analysis::ranova(data, design, cf, work);
+        if (robust.bound_reached) report_unsettled(names);
+        report::write_robust_block(results, variable, shares, robust, cl, names.ff_text());
+        report::write_closing_rows(results);
+        variable.close();
+        shares.close();
+    }
+    anov.close();
+    anovln.close();
+    results.close();
+    control.close();
+    return 0;
+}
+
+}  // namespace driver

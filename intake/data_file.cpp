@@ -1,0 +1,141 @@
+#include "intake/data_file.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "records/ending.hpp"
+#include "records/greek.hpp"
+#include "records/records.hpp"
+
+namespace intake {
+
+using records::console_in;
+using records::console_out;
+using records::write_line;
+
+namespace {
+
+constexpr std::string_view wrong_shape = greek::console<"Η ΜΟΡΦΗ ΤΟΥ ΑΡΧΕΙΟΥ ΤΩΝ ΔΕΔΟΜΕΝΩΝ ΕΙΝΑΙ ΕΣΦΑΛΜΕΝΗ">;
+constexpr std::string_view will_stop = greek::console<"Η ΔΙΑΔΙΚΑΣΙΑ ΘΑ ΣΤΑΜΑΤΗΣΕΙ">;
+constexpr std::string_view check_and_retry =
+    greek::console<"ΠΑΡΑΚΑΛΩ ΝΑ ΚΑΝΕΤΕ ΕΛΕΓΧΟ ΣΤΟ ΑΡΧΕΙΟ ΤΩΝ ΔΕΔΟΜΕΝΩΝ ΚΑΙ ΝΑ ΞΑΝΑΔΟΚΙΜΑΣΕΤΕ">;
+constexpr std::string_view press_enter = greek::console<".....ΠΑΤΗΣΤΕ ENTER ΓΙΑ ΝΑ ΣΥΝΕΧΙΣΕΤΕ.....">;
+
+// The close of every verdict block: an empty record and the call to press Enter.
+void close_block() {
+    records::write_list(console_out(), {});
+    write_line(console_out(), press_enter);
+    pause_for_enter();
+}
+
+// A block that says the file has the wrong shape, why, and that the run stops.
+void stop_block(std::string_view reason) {
+    write_line(console_out(), wrong_shape);
+    write_line(console_out(), reason);
+    write_line(console_out(), check_and_retry);
+    write_line(console_out(), will_stop);
+    close_block();
+}
+
+}  // namespace
+
+void pause_for_enter() { records::read_list(console_in(), {}); }
+
+void read_header(records::Channel& data, char (&af)[header_width]) {
+    records::read_text(data, af);
+}
+
+int count_commas(const char (&af)[header_width]) {
+    return static_cast<int>(std::count(std::begin(af), std::end(af), ','));
+}
+
+void read_header(records::Channel& data, Header& header) {
+    read_header(data, header.af);
+    header.npi = 0;
+    for (int p = 1; p <= header_width; ++p) {
+        if (header.af[p - 1] != ',') continue;
+        // More commas than the list holds are refused before this read.
+        if (header.npi == max_commas) break;
+        header.ikoma[header.npi++] = p;
+    }
+}
+
+int count_rows(records::Channel& data) {
+    int isam = 0;
+    char discarded;
+    while (records::read_character(data, discarded)) ++isam;
+    return isam;
+}
+
+void refuse_beyond_limits(int ncol, int isam) {
+    std::string_view reason;
+    if (ncol < 0) {
+        reason = greek::console<"Η ΠΡΩΤΗ ΓΡΑΜΜΗ ΤΟΥ ΑΡΧΕΙΟΥ ΤΩΝ ΔΕΔΟΜΕΝΩΝ ΔΕΝ ΠΕΡΙΕΧΕΙ ΚΟΜΜΑ">;
+    } else if (ncol > md - 1) {
+        reason = greek::console<"ΟΙ ΜΕΤΑΒΛΗΤΕΣ ΤΟΥ ΑΡΧΕΙΟΥ ΤΩΝ ΔΕΔΟΜΕΝΩΝ ΞΕΠΕΡΝΟΥΝ ΤΙΣ 499">;
+    } else if (isam / 4 > nd) {
+        reason = greek::console<"ΟΙ ΘΕΣΕΙΣ ΤΟΥ ΑΡΧΕΙΟΥ ΤΩΝ ΔΕΔΟΜΕΝΩΝ ΞΕΠΕΡΝΟΥΝ ΤΙΣ 2000">;
+    } else {
+        return;
+    }
+    stop_block(reason);
+    records::stop(refused_status);
+}
+
+void check_row_count(int isam) {
+    if (isam % 4 == 0) return;
+    stop_block(greek::console<"ΤΟ ΠΛΗΘΟΣ ΤΩΝ ΓΡΑΜΜΩΝ ΤΟΥ ΑΡΧΕΙΟΥ ΤΩΝ ΔΕΔΟΜΕΝΩΝ ΔΕΝ ΕΙΝΑΙ ΠΟΛΛΑΠΛΑΣΙΟ ΤΟΥ 4">);
+    records::orderly_stop();
+}
+
+void reade(records::Channel& data, MeasurementTable& a, MeasurementTable& aln, int nsample,
+           int ncol) {
+    float row[md];
+    for (int i = 0; i < nsample; ++i) {
+        for (int k = 0; k < 4; ++k) {
+            // A null value leaves its entry as it was: zero.
+            std::fill_n(row, ncol + 1, 0.0f);
+            records::read_list(data, std::span<float>(row, static_cast<std::size_t>(ncol + 1)));
+            for (int j = 0; j <= ncol; ++j) a[j][i][k] = row[j];
+            // The logarithm in extended precision, rounded to double and then
+            // to float; zero gives minus infinity, a negative value NaN.
+            for (int j = 0; j < ncol; ++j)
+                aln[j][i][k] = static_cast<float>(
+                    static_cast<double>(std::log(static_cast<long double>(row[j]))));
+        }
+    }
+
+    const float(&site)[nd][4] = a[ncol];
+    for (int i = 0; i < nsample; ++i) {
+        for (int k = 1; k < 4; ++k) {
+            if (site[i][k] == site[i][0]) continue;
+            write_line(console_out(), wrong_shape);
+            records::write_formatted(
+                console_out(),
+                {records::fields::literal(greek::console<"ΥΠΑΡΧΕΙ ΛΑΘΟΣ ΣΤΟ ΔΕΙΓΜΑ:  ">),
+                 records::fields::integer(4),
+                 records::fields::literal(greek::console<"   ΤΟΥ ΑΡΧΕΙΟΥ ΤΩΝ ΔΕΔΟΜΕΝΩΝ">)},
+                {i + 1});
+            write_line(console_out(), greek::console<"ΠΑΡΑΚΑΛΩ ΔΙΟΡΘΩΣΤΕ ΤΟ ΛΑΘΟΣ ΚΑΙ ΞΑΝΑΔΟΚΙΜΑΣΤΕ">);
+            write_line(console_out(), will_stop);
+            close_block();
+            records::orderly_stop();
+        }
+    }
+
+    using records::fields::integer;
+    using records::fields::literal;
+    records::write_formatted(
+        console_out(),
+        {literal(greek::console<"Ο ΑΡΙΘΜΟΣ ΘΕΣΕΩΝ ΜΕ ΔΙΠΛΑ ΔΕΙΓΜΑΤΑ ΕΙΝΑΙ:  ">), integer(4)},
+        {nsample});
+    records::write_formatted(
+        console_out(), {literal(greek::console<"Ο ΑΡΙΘΜΟΣ ΤΩΝ ΜΕΤΑΒΛΗΤΩΝ ΕΙΝΑΙ:  ">), integer(4)},
+        {ncol});
+    records::write_list(console_out(), {});
+    records::write_list(console_out(), {});
+    write_line(console_out(), greek::console<"Η ΜΟΡΦΗ ΤΟΥ ΑΡΧΕΙΟΥ ΤΩΝ ΔΕΔΟΜΕΝΩΝ ΕΙΝΑΙ ΟΡΘΗ">);
+    close_block();
+}
+
+}  // namespace intake

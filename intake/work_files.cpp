@@ -1,0 +1,105 @@
+#include "intake/work_files.hpp"
+
+#include <string>
+
+#include "records/channel.hpp"
+#include "records/records.hpp"
+
+namespace intake {
+
+namespace {
+
+constexpr std::string_view excluded = "\" ,<.>/?;:\\|[{]}=+-_)(*&^%$#@!";
+static_assert(excluded.size() == 30);
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+std::string_view header_field(const Header& header, int j) {
+    const int first = j == 1 ? 1 : header.ikoma[j - 2] + 1;
+    const int length = std::min(header.ikoma[j - 1] - first, max_field);
+    return {header.af + first - 1, static_cast<std::size_t>(length)};
+}
+
+int file_stem(std::string_view field, char* stem) {
+    int nc = 0;
+    for (const char c : field)
+        if (excluded.find(c) == std::string_view::npos) stem[nc++] = c;
+    return nc;
+}
+
+void report_name(std::string_view stem, std::string& name) {
+    name.assign(stem);
+    bool results = stem.size() == 7;
+    for (std::size_t i = 0; results && i < stem.size(); ++i) results = lower(stem[i]) == "results"[i];
+    if (results) name += '_';
+    name += "X.TXT";
+}
+
+void printf(const Header& header, int ncol) {
+    records::File control;
+    control.open("FILETP.CTL");
+    char ff[max_field];
+    std::string name;
+    for (int j = 1; j <= ncol; ++j) {
+        const std::string_view stem(ff, static_cast<std::size_t>(file_stem(header_field(header, j), ff)));
+        report_name(stem, name);
+        records::write_line(control, name);
+        name.assign(stem);
+        name += "P.DAT";
+        records::write_line(control, name);
+    }
+    control.close();
+}
+
+void printe(records::Channel& anov, records::Channel& anovln, const MeasurementTable& a,
+            const MeasurementTable& aln, int nsample, int ncol, const Header& header) {
+    for (int j = 1; j <= ncol; ++j) {
+        const std::string_view field = header_field(header, j);
+        records::write_line(anov, field);
+        records::write_line(anovln, field);
+        const float(&values)[nd][4] = a[j - 1];
+        const float(&logs)[nd][4] = aln[j - 1];
+        for (int i = 0; i < nsample; ++i) {
+            records::write_list(anov, {values[i][0], values[i][1], values[i][2], values[i][3]});
+            records::write_list(anovln, {logs[i][0], logs[i][1], logs[i][2], logs[i][3]});
+        }
+    }
+}
+
+void read_names(records::Channel& anov, records::Channel& anovln, records::Channel& control,
+                VariableNames& names) {
+    records::read_text(anov, names.field);
+    char skipped[1];
+    records::read_text(anovln, skipped);
+    names.ff[0] = '"';
+    names.ncf = 1;
+    for (const char c : names.field)
+        if (c != '"' && c != ' ') names.ff[names.ncf++] = c;
+    records::read_text(control, names.namex);
+    records::read_text(control, names.namep);
+}
+
+namespace {
+
+void read_site(records::Channel& from, float (&site)[analysis::mbatch][analysis::mrep]) {
+    float values[4] = {site[0][0], site[0][1], site[1][0], site[1][1]};
+    records::read_list(from, values);
+    site[0][0] = values[0];
+    site[0][1] = values[1];
+    site[1][0] = values[2];
+    site[1][1] = values[3];
+}
+
+}  // namespace
+
+void read_values(records::Channel& anov, records::Channel& anovln, int nlabs,
+                 analysis::Table& data, analysis::Table& dataln) {
+    for (int i = 0; i < nlabs; ++i) {
+        read_site(anov, data[i]);
+        read_site(anovln, dataln[i]);
+    }
+}
+
+}  // namespace intake

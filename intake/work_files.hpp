@@ -1,0 +1,63 @@
+// The work files "ANOV.TXT" and "ANOVLN.TXT" and the control file
+// "FILETP.CTL" that carry every variable's values and output file names from
+// the first phase of a run to the second, and their read-back.
+#pragma once
+
+#include <string_view>
+
+#include "analysis/anova.hpp"
+#include "intake/data_file.hpp"
+#include "records/channel.hpp"
+
+namespace intake {
+
+inline constexpr int max_field = 20;  // characters of a header field that are used
+inline constexpr int name_field = 18; // characters of `field`
+inline constexpr int file_name = 25;  // characters of `namex` and `namep`
+
+// Header field j (1-based) of af: the text between comma j - 1 (or the start)
+// and comma j, cut to its first max_field characters.
+std::string_view header_field(const Header& header, int j);
+
+// The file stem of a field: the field without the excluded characters.
+// Returns the stem's length; stem has room for max_field characters.
+int file_stem(std::string_view field, char* stem);
+
+// The name of the variable report of a stem. A stem that reads "results" in
+// any letter case would name the results file on a file system that ignores
+// letter case, so its report takes an underscore, which no stem holds.
+void report_name(std::string_view stem, std::string& name);
+
+// Writes "FILETP.CTL": per variable its report name and its variance-share
+// file name.
+void printf(const Header& header, int ncol);
+
+// Writes each variable's name record and value records to the two work files.
+void printe(records::Channel& anov, records::Channel& anovln, const MeasurementTable& a,
+            const MeasurementTable& aln, int nsample, int ncol, const Header& header);
+
+// The names of one variable, read back in its cycle.
+struct VariableNames {
+    char field[name_field];  // the name record's first 18 characters, blank-filled
+    char ff[name_field + 1]; // a double quote and field's characters other than quotes and blanks
+    int ncf;                 // characters of ff
+    char namex[file_name];   // the variable report's name
+    char namep[file_name];   // the variance-share file's name
+
+    std::string_view field_text() const { return {field, name_field}; }
+    std::string_view ff_text() const { return {ff, static_cast<std::size_t>(ncf)}; }
+    std::string_view namex_text() const { return {namex, file_name}; }
+    std::string_view namep_text() const { return {namep, file_name}; }
+};
+
+// Reads the next variable's name record from "ANOV.TXT", steps over the one
+// in "ANOVLN.TXT" and reads its two file names from the control file.
+void read_names(records::Channel& anov, records::Channel& anovln, records::Channel& control,
+                VariableNames& names);
+
+// Reads the next variable's nlabs value records from each work file into
+// data and dataln, samples j and analyses k in the order (1,1) (1,2) (2,1) (2,2).
+void read_values(records::Channel& anov, records::Channel& anovln, int nlabs,
+                 analysis::Table& data, analysis::Table& dataln);
+
+}  // namespace intake

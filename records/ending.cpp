@@ -1,0 +1,132 @@
+#include "records/ending.hpp"
+
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace records {
+
+namespace {
+
+// Every file open at a time; a run never holds more than a handful.
+constexpr int max_open_files = 64;
+File* open_files[max_open_files];
+int open_count = 0;
+
+void write_error_stream(std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t done = ::write(STDERR_FILENO, text.data(), text.size());
+        if (done <= 0) return;
+        text.remove_prefix(static_cast<std::size_t>(done));
+    }
+}
+
+const char* action_words(Action action) {
+    switch (action) {
+        case Action::reading: return "reading";
+        case Action::writing: return "writing";
+        case Action::opening: return "opening a file";
+        case Action::closing: return "closing";
+    }
+    return "";
+}
+
+// The x87 status word and the SSE control register both hold the raised
+// flags in their six low bits: invalid, denormal, divide by zero, overflow,
+// underflow, inexact.
+unsigned raised_flags() {
+    unsigned short status = 0;
+    unsigned int control = 0;
+    asm volatile("fnstsw %0" : "=am"(status));
+    asm volatile("stmxcsr %0" : "=m"(control));
+    return (status | control) & 0x3Fu;
+}
+
+}  // namespace
+
+namespace detail {
+
+void register_file(File* file) {
+    if (open_count == max_open_files) std::abort();
+    open_files[open_count++] = file;
+}
+
+void unregister_file(File* file) {
+    for (int i = 0; i < open_count; ++i) {
+        if (open_files[i] == file) {
+            open_files[i] = open_files[--open_count];
+            return;
+        }
+    }
+}
+
+}  // namespace detail
+
+void close_all_files() {
+    console_out().flush(Where::current());
+    while (open_count > 0) open_files[open_count - 1]->close();
+}
+
+std::string floating_point_note() {
+    const unsigned flags = raised_flags();
+    static constexpr struct {
+        unsigned bit;
+        const char* name;
+    } names[] = {{0x01, "IEEE_INVALID_FLAG"},
+                 {0x04, "IEEE_DIVIDE_BY_ZERO"},
+                 {0x08, "IEEE_OVERFLOW_FLAG"},
+                 {0x10, "IEEE_UNDERFLOW_FLAG"},
+                 {0x02, "IEEE_DENORMAL"}};
+    std::string note;
+    for (const auto& n : names) {
+        if ((flags & n.bit) == 0) continue;
+        if (note.empty()) note = "Note: The following floating-point exceptions are signalling:";
+        note += ' ';
+        note += n.name;
+    }
+    if (!note.empty()) note += "\r\n";
+    return note;
+}
+
+void fail(const Where& where, Action action, const Channel* channel, std::string_view message) {
+    static bool failing = false;
+    if (!failing) {
+        failing = true;
+        std::string text = "\r\nAt line ";
+        text += std::to_string(where.line());
+        text += " of ";
+        text += where.file_name();
+        text += ", ";
+        text += action_words(action);
+        if (channel != nullptr) {
+            text += channel == &console_in() || channel == &console_out() ? " the " : " file '";
+            text += channel->name();
+            if (channel != &console_in() && channel != &console_out()) text += '\'';
+        }
+        text += "\r\nRun-time error: ";
+        text += message;
+        text += "\r\n\r\nError termination. \r\n";
+        write_error_stream(text);
+        // Every file keeps what was written to it; a second failure while
+        // closing must not cost the other files their bytes.
+        while (open_count > 0) open_files[open_count - 1]->close_quietly();
+    }
+    std::_Exit(2);
+}
+
+void fail_os(const Where& where, Action action, const Channel* channel, int err) {
+    fail(where, action, channel, std::strerror(err));
+}
+
+void orderly_stop() {
+    close_all_files();
+    write_error_stream(floating_point_note());
+    std::_Exit(0);
+}
+
+void stop(int status) {
+    close_all_files();
+    std::_Exit(status);
+}
+
+}  // namespace records

@@ -1,0 +1,41 @@
+// The ends of a run other than the normal one, and the register of open
+// files that every end closes so that nothing written is lost.
+#pragma once
+
+#include <string_view>
+
+#include "records/channel.hpp"
+
+namespace records {
+
+enum class Action { reading, writing, opening, closing };
+
+// The run-time error ending: the locating line and the message on the error
+// stream, every open file closed with what was written to it, exit status 2.
+// channel names the file of a read or write (nullptr for an opening).
+[[noreturn]] void fail(const Where& where, Action action, const Channel* channel,
+                       std::string_view message);
+// The same with the operating system's description of error number err.
+[[noreturn]] void fail_os(const Where& where, Action action, const Channel* channel, int err);
+
+// The orderly stop: every open file closed, a note on the error stream if
+// floating-point flags other than inexact are raised, exit status 0.
+[[noreturn]] void orderly_stop();
+
+// A stop with the given status after the program has said why on the
+// console: every open file closed, nothing on the error stream.
+[[noreturn]] void stop(int status);
+
+// Closes every file still open, keeping what was written.
+void close_all_files();
+
+// The floating-point note for the flags now raised; empty when none but
+// inexact is raised.
+std::string floating_point_note();
+
+namespace detail {
+void register_file(File* file);
+void unregister_file(File* file);
+}  // namespace detail
+
+}  // namespace records

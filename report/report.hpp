@@ -1,0 +1,59 @@
+// The rows of a variable's report and its variance-share file.
+//
+// Every variable's report opens with three header rows and goes on with the
+// classical block (11 rows) and the robust block (14 rows); the results file
+// holds every variable's report, each followed by two closing rows, and the
+// variable report holds that variable's report alone. The same rows go to
+// both files, each to the results file first. The variance-share file gets
+// its four records in the middle of the robust block.
+//
+// The channels are taken as records::Channel, so that any open file serves;
+// the results file and the variable report may even be one channel, which
+// then receives the rows in exactly the order in which they are written.
+#pragma once
+
+#include <string_view>
+
+#include "analysis/anova.hpp"
+#include "records/channel.hpp"
+#include "records/greek.hpp"
+
+namespace report {
+
+// --- fixed texts (code page 1253) ------------------------------------------
+
+inline constexpr std::string_view elem = greek::report<"Στοιχείο">;
+inline constexpr std::string_view sample = greek::report<"Αριθμός θέσεων με διπλά δείγματα">;
+inline constexpr std::string_view cftext = greek::report<"Συντελεστής κάλυψης">;
+// Ends the heading of the variance-share file, after ff.
+inline constexpr std::string_view e1 = "_RANOVA%\",\"Variance\"";
+
+static_assert(elem.size() == 8 && sample.size() == 32 && cftext.size() == 19 && e1.size() == 20);
+
+// --- rows ----------------------------------------------------------------------
+
+// H1, H2 and H3 to the results file, then H1, H2 and H3 to the variable
+// report. field: the variable's 18-character name field, blank-filled,
+// shown as it stands; nsample: the number of sites; cf: the coverage factor.
+void write_header_rows(records::Channel& results, records::Channel& variable,
+                       std::string_view field, int nsample, float cf);
+
+// The classical block: rows 1 and 2 to the results file, then both to the
+// variable report; every later row to the results file, then to the variable
+// report. cl: the confidence level in percent.
+void write_classical_block(records::Channel& results, records::Channel& variable,
+                           const analysis::ClassicalFigures& figures, float cl);
+
+// The robust block R1 to R14 in the same manner, with the four records of the
+// variance-share file after R7 and before R8. ff: the quoted short name, a
+// double-quote character followed by the name field's characters other than
+// double quotes and blanks (1 to 19 characters). figures.passes and
+// figures.bound_reached are not shown.
+void write_robust_block(records::Channel& results, records::Channel& variable,
+                        records::Channel& shares, const analysis::RobustFigures& figures,
+                        float cl, std::string_view ff);
+
+// C1, an empty record, and C2, 81 asterisks, to the results file.
+void write_closing_rows(records::Channel& results);
+
+}  // namespace report

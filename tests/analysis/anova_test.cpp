@@ -1,0 +1,329 @@
+// Classical and robust analysis of one variable, checked as the report rows
+// print the figures: each float rounded from its exact value to the row's
+// number of decimals, ties to even.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <initializer_list>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/anova.hpp"
+
+namespace {
+
+using analysis::ClassicalFigures;
+using analysis::RobustFigures;
+using analysis::Table;
+using analysis::Work;
+
+constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+
+// The four values of a site in data-row order: sample 1 analyses 1 and 2,
+// then sample 2 analyses 1 and 2.
+using Site = std::array<float, 4>;
+
+// The printed digits of v with d decimals; "NaN" for any not-a-number.
+std::string shown(float v, int d) {
+    if (std::isnan(v)) return "NaN";
+    char buf[80];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, d);
+    return std::string(buf, r.ptr);
+}
+
+void expect_row(const char* row, std::initializer_list<float> values,
+                std::initializer_list<const char*> expected, int d = 6) {
+    ASSERT_EQ(values.size(), expected.size());
+    auto e = expected.begin();
+    int column = 1;
+    for (float v : values) {
+        EXPECT_EQ(shown(v, d), *e++) << row << ", value " << column++;
+    }
+}
+
+// Natural logarithm as the data are read: extended, then double, then float.
+float ln(float v) {
+    return static_cast<float>(static_cast<double>(std::log(static_cast<long double>(v))));
+}
+
+struct Variable {
+    Table data{};
+    Table dataln{};
+    Work work{};
+    int nlabs = 0;
+    ClassicalFigures classical{};
+    RobustFigures robust{};
+
+    void analyse(float cf = 2.0f) {
+        const analysis::Design design{nlabs, 2, 2};
+        classical = analysis::anova(data, dataln, design, cf, work);
+        robust = analysis::ranova(data, design, cf, work);
+    }
+};
+
+std::unique_ptr<Variable> variable(const std::vector<Site>& sites) {
+    auto v = std::make_unique<Variable>();
+    v->nlabs = static_cast<int>(sites.size());
+    for (int i = 0; i < v->nlabs; ++i) {
+        for (int q = 0; q < 4; ++q) {
+            v->data[i][q / 2][q % 2] = sites[i][q];
+            v->dataln[i][q / 2][q % 2] = ln(sites[i][q]);
+        }
+    }
+    return v;
+}
+
+std::unique_ptr<Variable> analysed(const std::vector<Site>& sites) {
+    auto v = variable(sites);
+    v->analyse();
+    return v;
+}
+
+void expect_passes(const RobustFigures& r, int analytical, int sampling, int geochemical) {
+    EXPECT_EQ(r.passes[0], analytical);
+    EXPECT_EQ(r.passes[1], sampling);
+    EXPECT_EQ(r.passes[2], geochemical);
+    EXPECT_FALSE(r.bound_reached);
+}
+
+const std::vector<Site> two_sites = {{10, 12, 14, 16}, {20, 22, 24, 26}};
+
+TEST(Classical, TwoSites) {
+    const auto v = analysed(two_sites);
+    const ClassicalFigures& c = v->classical;
+    expect_row("row 4", {c.ssl, c.ssb, c.sse}, {"200.000000", "32.000000", "8.000000"});
+    expect_row("row 5", {c.sl, c.sb, c.se, c.smo},
+               {"6.782330", "2.645751", "1.414214", "3.000000"});
+    // 7 in exact arithmetic; the float standard deviation squared is not.
+    expect_row("row 6", {c.var_l, c.var_b, c.var_e, c.sm},
+               {"46.0000000", "6.9999995", "1.9999999", "9.0000000"}, 7);
+    expect_row("row 7", {c.share_l, c.share_b, c.share_e, c.smp},
+               {"83.636368", "12.727272", "3.636364", "16.363636"});
+    expect_row("row 8", {c.rel_b, c.rel_e, c.rel_m}, {"29.397236", "15.713484", "33.333332"});
+    expect_row("row 9", {c.fac_b, c.fac_e, c.fac_m}, {"1.395939", "1.200132", "1.462570"});
+    expect_row("rows 10, 11", {c.ybar, c.total_sd}, {"18.000000", "7.416198"});
+}
+
+TEST(Robust, TwoSites) {
+    const auto v = analysed(two_sites);
+    const RobustFigures& r = v->robust;
+    expect_passes(r, 2, 2, 2);
+    expect_row("R4", {r.sl, r.sb, r.se, r.smo}, {"7.686871", "2.998608", "1.602823", "3.400102"});
+    expect_row("R5", {r.var_l, r.var_b, r.var_e, r.sm},
+               {"59.0879860", "8.9916496", "2.5690427", "11.5606918"}, 7);
+    // The first three are also the variance-share lines.
+    expect_row("R6", {r.share_l, r.share_b, r.share_e, r.smp},
+               {"83.636360", "12.727271", "3.636363", "16.363634"});
+    expect_row("R7", {r.rel_b, r.rel_e, r.rel_m}, {"33.317863", "17.809149", "37.778908"});
+    expect_row("R8 to R14", {r.am, r.total_sd, r.u, r.eu, r.eu_rel, r.u4, r.eu4_rel},
+               {"18.000000", "8.405277", "3.400102", "6.800203", "37.778908", "2.404235",
+                "26.713722"});
+}
+
+TEST(Robust, FiveSitesWithOneOutlyingAnalysis) {
+    const auto v = analysed({{10.1f, 10.3f, 10.9f, 11.2f},
+                             {12.0f, 12.2f, 12.6f, 12.4f},
+                             {9.0f, 9.4f, 10.1f, 9.8f},
+                             {14.2f, 14.0f, 13.1f, 13.3f},
+                             {11.0f, 11.1f, 10.2f, 25.0f}});
+    // The outlier raises the classical analytical mean square above the
+    // sampling one: sb is 0, and so is the sampling factor's exponent.
+    const ClassicalFigures& c = v->classical;
+    expect_row("row 5", {c.sl, c.sb, c.se}, {"1.314606", "0.000000", "3.313533"});
+    expect_row("row 6", {c.var_b}, {"0.0000000"}, 7);
+    expect_row("row 8, 9", {c.rel_b, c.fac_b}, {"0.000000", "1.000000"});
+
+    const RobustFigures& r = v->robust;
+    expect_passes(r, 15, 27, 3);
+    expect_row("R4", {r.sl, r.sb, r.se, r.smo}, {"2.185625", "0.813395", "0.222899", "0.843383"});
+    expect_row("R6", {r.share_l, r.share_b, r.share_e, r.smp},
+               {"87.039688", "12.055037", "0.905276", "12.960313"});
+    expect_row("R8, R9", {r.am, r.total_sd}, {"12.095000", "2.342702"});
+}
+
+TEST(Robust, AnalyticalScaleShrinksThroughSubnormals) {
+    // Five of the six samples have two identical analyses: the analytical
+    // level starts from the classical sqrt(mse) and its scale shrinks by a
+    // constant factor per pass down to exactly zero.
+    const auto v = analysed({{10, 10, 11, 11}, {12, 12, 12.5f, 12.5f}, {9, 9.4f, 10, 10}});
+    expect_row("classical se", {v->classical.se}, {"0.115470"});
+    const RobustFigures& r = v->robust;
+    expect_passes(r, 138, 2, 4);
+    EXPECT_EQ(v->work.mse, 0.0f);
+    expect_row("R4", {r.sl, r.sb, r.se, r.smo}, {"1.459508", "0.636101", "0.000000", "0.636101"});
+    expect_row("R6", {r.share_l, r.share_b, r.share_e, r.smp},
+               {"84.037155", "15.962845", "0.000000", "15.962845"});
+    expect_row("R7", {r.rel_b, r.rel_e, r.rel_m}, {"11.797853", "0.000000", "11.797853"});
+    expect_row("R8, R13, R14", {r.am, r.u4, r.eu4_rel}, {"10.783334", "0.449791", "8.342341"});
+}
+
+TEST(Robust, PassLimitCutsALevelOffWithItsCurrentValues) {
+    auto v = variable({{10, 10, 11, 11}, {12, 12, 12.5f, 12.5f}, {9, 9.4f, 10, 10}});
+    const analysis::Design design{v->nlabs, 2, 2};
+    analysis::anova(v->data, v->dataln, design, 2.0f, v->work);
+    const RobustFigures r = analysis::ranova(v->data, design, 2.0f, v->work, 100);
+    EXPECT_TRUE(r.bound_reached);
+    EXPECT_EQ(r.passes[0], 100);
+    // The later levels still settle.
+    EXPECT_LT(r.passes[1], 100);
+    EXPECT_LT(r.passes[2], 100);
+}
+
+TEST(Robust, AllValuesEqual) {
+    // Every level falls back to its (zero) classical scale and settles after
+    // one pass; the shares are 0/0, and with a zero mean so are the relative
+    // figures.
+    for (const float value : {5.0f, 0.0f}) {
+        SCOPED_TRACE(value);
+        const Site site = {value, value, value, value};
+        const auto v = analysed({site, site, site});
+        const RobustFigures& r = v->robust;
+        expect_passes(r, 1, 1, 1);
+        const char* relative = value == 0 ? "NaN" : "0.000000";
+        expect_row("R4", {r.sl, r.sb, r.se, r.smo},
+                   {"0.000000", "0.000000", "0.000000", "0.000000"});
+        expect_row("R5", {r.var_l, r.var_b, r.var_e, r.sm},
+                   {"0.0000000", "0.0000000", "0.0000000", "0.0000000"}, 7);
+        expect_row("R6", {r.share_l, r.share_b, r.share_e, r.smp}, {"NaN", "NaN", "NaN", "NaN"});
+        expect_row("R7", {r.rel_b, r.rel_e, r.rel_m}, {relative, relative, relative});
+        expect_row("R8", {r.am}, {value == 0 ? "0.000000" : "5.000000"});
+        expect_row("R9 to R14", {r.total_sd, r.u, r.eu, r.eu_rel, r.u4, r.eu4_rel},
+                   {"0.000000", "0.000000", "0.000000", relative, "0.000000", relative});
+
+        const ClassicalFigures& c = v->classical;
+        expect_row("row 4", {c.ssl, c.ssb, c.sse}, {"0.000000", "0.000000", "0.000000"});
+        expect_row("row 7", {c.share_l, c.share_b, c.share_e, c.smp},
+                   {"NaN", "NaN", "NaN", "NaN"});
+        expect_row("row 8", {c.rel_b, c.rel_e, c.rel_m}, {relative, relative, relative});
+        expect_row("row 11", {c.total_sd}, {"0.000000"});
+        if (value > 0) {
+            expect_row("row 9", {c.fac_b, c.fac_e, c.fac_m}, {"1.000000", "1.000000", "1.000000"});
+        }
+    }
+}
+
+TEST(Classical, ZeroOrNegativeValueSpoilsOnlyTheLogFigures) {
+    // log 0 is -inf and the log of a negative value NaN: the sampling factor
+    // is 1 by the zero rule, the others are NaN; the raw figures are as
+    // without it.
+    const auto reference = analysed({{1, 12, 14, 16}, {20, 22, 24, 26}});
+    for (const float odd : {0.0f, -1.0f}) {
+        SCOPED_TRACE(odd);
+        const auto v = analysed({{odd, 12, 14, 16}, {20, 22, 24, 26}});
+        const ClassicalFigures& c = v->classical;
+        expect_row("row 9", {c.fac_b, c.fac_e, c.fac_m}, {"1.000000", "NaN", "NaN"});
+        // The raw figures do not depend on the first value's logarithm.
+        v->data[0][0][0] = 1;
+        v->analyse();
+        EXPECT_EQ(v->classical.sse, reference->classical.sse);
+        EXPECT_EQ(v->classical.rel_m, reference->classical.rel_m);
+        EXPECT_EQ(v->robust.sl, reference->robust.sl);
+    }
+}
+
+TEST(Classical, ZeroAndNegativeMeans) {
+    // Zero mean: nonzero numerators give infinities, a zero one NaN.
+    const auto zero = analysed({{-1, -1, 1, 1}, {1, 1, -1, -1}});
+    expect_row("row 8, zero mean", {zero->classical.rel_b, zero->classical.rel_e,
+                                    zero->classical.rel_m},
+               {"inf", "NaN", "inf"});
+    // Negative mean: negative figures, and a zero numerator gives -0.
+    const auto negative = analysed({{-10, -10, -14, -14}, {-20, -20, -24, -24}});
+    expect_row("row 8, negative mean", {negative->classical.rel_b, negative->classical.rel_e,
+                                        negative->classical.rel_m},
+               {"-33.275612", "-0.000000", "-33.275612"});
+    expect_row("row 10", {negative->classical.ybar}, {"-17.000000"});
+}
+
+TEST(Analysis, OneSite) {
+    const auto v = analysed({{1, 2, 3, 4}});
+    const ClassicalFigures& c = v->classical;
+    // ssl is 0 and msl 0/0; the zero rule makes sl 0.
+    expect_row("rows 4, 5, 10", {c.ssl, c.sl, c.ybar}, {"0.000000", "0.000000", "2.500000"});
+    expect_row("row 5", {c.sb, c.se}, {"1.322876", "0.707107"});
+
+    // The geochemical scale is NaN from its fallback on, so the level stops
+    // after one pass with a NaN mean square.
+    const RobustFigures& r = v->robust;
+    expect_passes(r, 2, 2, 1);
+    EXPECT_TRUE(std::isnan(v->work.msl));
+    expect_row("R4", {r.sl}, {"0.000000"});
+    expect_row("R8", {r.am}, {"2.500000"});
+}
+
+TEST(Analysis, NoSites) {
+    const auto v = analysed({});
+    const ClassicalFigures& c = v->classical;
+    expect_row("row 4", {c.ssl, c.ssb, c.sse}, {"0.000000", "0.000000", "0.000000"});
+    expect_row("rows 5, 6", {c.sl, c.sb, c.var_l, c.var_b, c.fac_b},
+               {"0.000000", "0.000000", "0.000000", "0.000000", "1.000000"});
+    for (const float x : {c.se, c.smo, c.var_e, c.sm, c.share_l, c.share_b, c.share_e, c.smp,
+                          c.rel_b, c.rel_e, c.rel_m, c.fac_e, c.fac_m, c.ybar, c.total_sd}) {
+        EXPECT_TRUE(std::isnan(x));
+    }
+    const RobustFigures& r = v->robust;
+    EXPECT_FALSE(r.bound_reached);
+    EXPECT_LE(r.passes[0] + r.passes[1] + r.passes[2], 6);
+    expect_row("R4", {r.sl, r.sb}, {"0.000000", "0.000000"});
+    for (const float x : {r.se, r.smo, r.var_e, r.sm, r.share_l, r.share_b, r.share_e, r.smp,
+                          r.rel_b, r.rel_e, r.rel_m, r.am, r.total_sd, r.u, r.eu, r.eu_rel,
+                          r.u4, r.eu4_rel}) {
+        EXPECT_TRUE(std::isnan(x));
+    }
+}
+
+TEST(Robust, NanInDataTerminates) {
+    const auto v = analysed({{1, 2, 3, nan}, {2, 3, 4, 5}, {3, 4, 5, 7}});
+    const RobustFigures& r = v->robust;
+    EXPECT_FALSE(r.bound_reached);
+    for (const int p : r.passes) EXPECT_LT(p, 1000);
+}
+
+// Site locations, sample and analysis deviations from a fixed generator;
+// every 97th analysis is an outlier.
+std::vector<Site> many_sites(int nlabs) {
+    std::vector<Site> sites(static_cast<std::size_t>(nlabs));
+    unsigned state = 12345u;
+    auto next = [&state] {  // uniform in [-1, 1)
+        state = state * 1103515245u + 12345u;
+        return static_cast<float>((state >> 8) & 0xFFFF) / 32768.0f - 1.0f;
+    };
+    int count = 0;
+    for (Site& s : sites) {
+        const float location = 100.0f + 20.0f * next();
+        for (int j = 0; j < 2; ++j) {
+            const float sample = location + 3.0f * next();
+            for (int k = 0; k < 2; ++k) {
+                s[2 * j + k] = sample + next() + (++count % 97 == 0 ? 40.0f : 0.0f);
+            }
+        }
+    }
+    return sites;
+}
+
+TEST(Robust, TwoThousandSites) {
+    auto v = variable(many_sites(analysis::mlabs));
+    const auto start = std::chrono::steady_clock::now();
+    v->analyse();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const RobustFigures& r = v->robust;
+    EXPECT_FALSE(r.bound_reached);
+    for (const float x : {r.sl, r.sb, r.se, r.am, r.total_sd}) {
+        EXPECT_TRUE(std::isfinite(x) && x > 0) << x;
+    }
+    // The outliers inflate the classical analytical figure, not the robust.
+    EXPECT_LT(r.se, v->classical.se);
+    EXPECT_NEAR(r.share_l + r.share_b + r.share_e, 100.0f, 1e-3f);
+    // Generous: a variable of 2000 sites takes milliseconds.
+    EXPECT_LT(seconds, 1.0) << "passes " << r.passes[0] << ", " << r.passes[1] << ", "
+                            << r.passes[2];
+    RecordProperty("seconds", std::to_string(seconds));
+}
+
+}  // namespace

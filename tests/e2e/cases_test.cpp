@@ -1,0 +1,93 @@
+// Whole runs of the program, each described by a folder of fixtures:
+//   console.in         what the user types
+//   given/             files in the working directory before the run
+//   expected/status    the exit status
+//   expected/console   the bytes on the standard output
+//   expected/errors    the bytes on the error stream (if absent: nothing); a
+//                      line "At line * of *" stands for any locating line
+//   expected/files/    files that must hold exactly these bytes afterwards
+//   expected/listing   if present: every file in the directory afterwards
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <vector>
+
+#include "e2e/program.hpp"
+#include "records/scratch_dir.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::slurp;
+
+std::vector<std::string> case_names() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(FIXTURE_DIR))
+        if (entry.is_directory()) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t lf; (lf = text.find('\n', start)) != std::string::npos; start = lf + 1)
+        lines.push_back(text.substr(start, lf + 1 - start));
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
+}
+
+// The error stream as expected, the locating line matched by its shape.
+void expect_errors(const std::string& expected, const std::string& got) {
+    const auto want = lines_of(expected), have = lines_of(got);
+    ASSERT_EQ(want.size(), have.size()) << got;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        if (want[i] == "At line * of *\r\n") {
+            EXPECT_EQ(have[i].rfind("At line ", 0), 0u) << have[i];
+            EXPECT_NE(have[i].find(" of "), std::string::npos) << have[i];
+        } else {
+            EXPECT_EQ(have[i], want[i]);
+        }
+    }
+}
+
+class Run : public testing::TestWithParam<std::string> {};
+
+TEST_P(Run, LeavesExactlyTheExpectedBytes) {
+    const fs::path fixture = fs::path(FIXTURE_DIR) / GetParam();
+    testing_support::ScratchDir dir;
+    if (fs::exists(fixture / "given"))
+        fs::copy(fixture / "given", dir.path(), fs::copy_options::recursive);
+    const testing_support::Run run = testing_support::run_program(dir.path(), slurp(fixture / "console.in"));
+
+    const fs::path expected = fixture / "expected";
+    EXPECT_EQ(run.status, std::stoi(slurp(expected / "status")));
+    EXPECT_EQ(run.console, slurp(expected / "console"));
+    expect_errors(fs::exists(expected / "errors") ? slurp(expected / "errors") : "", run.errors);
+    if (fs::exists(expected / "files")) {
+        for (const auto& entry : fs::directory_iterator(expected / "files")) {
+            const std::string name = entry.path().filename().string();
+            ASSERT_TRUE(dir.exists(name)) << name;
+            EXPECT_EQ(dir.read(name), slurp(entry.path())) << name;
+        }
+    }
+    if (fs::exists(expected / "listing")) {
+        std::istringstream listing(slurp(expected / "listing"));
+        std::set<std::string> want;
+        for (std::string line; std::getline(listing, line);)
+            if (!line.empty()) want.insert(line);
+        EXPECT_EQ(testing_support::files_in(dir.path()), want);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, Run, testing::ValuesIn(case_names()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param;
+                             std::replace_if(name.begin(), name.end(),
+                                             [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+                             return name;
+                         });
+
+}  // namespace

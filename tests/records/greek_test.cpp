@@ -1,0 +1,38 @@
+#include "records/greek.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(Greek, ReportTextsHaveTheirByteLengthsInCodePage1253) {
+    EXPECT_EQ(greek::report<"Στοιχείο">.size(), 8u);
+    EXPECT_EQ(greek::report<"Αριθμός θέσεων με διπλά δείγματα">.size(), 32u);
+    EXPECT_EQ(greek::report<"Συντελεστής κάλυψης">.size(), 19u);
+    EXPECT_EQ(greek::report<"ΚΛΑΣΣΙΚΗ ΑΝΑΛΥΣΗ ΔΙΑΣΠΟΡΑΣ (ANOVA)">.size(), 34u);
+    EXPECT_EQ(greek::report<"Διευρυμένη σχετική αβεβαιότητα στο ">.size(), 35u);
+}
+
+TEST(Greek, CodePage1253Bytes) {
+    // Capital alpha, small final sigma, accented small iota, capital omega with tonos.
+    EXPECT_EQ(greek::report<"Ας ίΏ">, std::string_view("\xC1\xF2\x20\xDF\xBF"));
+    EXPECT_EQ(greek::report<"Στοιχείο">, std::string_view("\xD3\xF4\xEF\xE9\xF7\xE5\xDF\xEF"));
+}
+
+TEST(Greek, CodePage737Bytes) {
+    EXPECT_EQ(greek::console<"ΔΩΣΤΕ ENTER">, std::string_view("\x83\x97\x91\x92\x84 ENTER"));
+    EXPECT_EQ(greek::console<"σςω ά">, std::string_view("\xA9\xAA\xE0 \xE1"));
+    EXPECT_EQ(greek::console<"ΠΑΡΑΚΑΛΩ ΠΕΡΙΜΕΝΕΤΕ">.size(), 19u);
+}
+
+TEST(Greek, CodePage737ShownAsUtf8) {
+    std::string out;
+    greek::append_cp737_as_utf8(greek::console<"Η ΜΟΡΦΗ: 4 ωά">, out);
+    EXPECT_EQ(out, "Η ΜΟΡΦΗ: 4 ωά");
+    out.clear();
+    greek::append_cp737_as_utf8("\xB0", out);  // a shade block, three UTF-8 bytes
+    EXPECT_EQ(out, "\xE2\x96\x91");
+}
+
+}  // namespace

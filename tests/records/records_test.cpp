@@ -1,0 +1,426 @@
+#include "records/records.hpp"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cfenv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "records/ending.hpp"
+#include "records/render.hpp"
+#include "scratch_dir.hpp"
+
+namespace {
+
+using namespace records;
+using testing_support::Ending;
+using testing_support::run_in_child;
+using testing_support::ScratchDir;
+
+constexpr float nan_value = std::numeric_limits<float>::quiet_NaN();
+constexpr float inf = std::numeric_limits<float>::infinity();
+
+// Writes records into a fresh file and gives back its bytes.
+template <typename Body>
+std::string written(Body body) {
+    ScratchDir dir;
+    File file;
+    file.open(dir.file("out.txt"));
+    body(file);
+    file.close();
+    return dir.read("out.txt");
+}
+
+TEST(FormattedWriting, IntegerAndTextFields) {
+    const struct {
+        Field field;
+        Item item;
+        const char* bytes;
+    } cases[] = {
+        {fields::integer(4), 7, "   7"},
+        {fields::integer(4), -12, " -12"},
+        {fields::integer(4), 12345, "****"},
+        {fields::integer(4), 0, "   0"},
+        {fields::integer(4), -999, "-999"},
+        {fields::integer(4), -1000, "****"},
+        {fields::text(8), "Cu", "      Cu"},
+        {fields::text(3), "abcdef", "abc"},
+        {fields::text(2), "ab", "ab"},
+        {fields::text(), "a whole text", "a whole text"},
+        {fields::character(), "x", "x"},
+    };
+    for (const auto& c : cases) {
+        const Field layout[] = {c.field};
+        const Item items[] = {c.item};
+        EXPECT_EQ(written([&](File& f) { write_formatted(f, layout, items); }),
+                  std::string(c.bytes) + "\r\n");
+    }
+}
+
+TEST(FormattedWriting, ItemsLeftOverAndLiteralsAfterTheLastItem) {
+    std::vector<Field> twenty(20, fields::character());
+    std::vector<Item> letters;
+    const std::string abc = "abcdefghijklmnopqrstuvw";
+    for (std::size_t i = 0; i < 23; ++i) letters.emplace_back(std::string_view(abc).substr(i, 1));
+    // Twenty single characters given 23 items: records of 20 and of 3.
+    EXPECT_EQ(written([&](File& f) { write_formatted(f, twenty, letters); }),
+              abc.substr(0, 20) + "\r\n" + abc.substr(20) + "\r\n");
+
+    // Nineteen then twenty single characters given 3 + 20 items: one record.
+    std::vector<Field> thirty_nine(39, fields::character());
+    EXPECT_EQ(written([&](File& f) { write_formatted(f, thirty_nine, letters); }), abc + "\r\n");
+
+    // The literal after the last item is written; the one after the next
+    // value field is not.
+    EXPECT_EQ(written([](File& f) {
+                  write_formatted(f, {fields::literal("site:  "), fields::integer(4),
+                                      fields::literal("   end"), fields::integer(4),
+                                      fields::literal("never")},
+                                  {2});
+              }),
+              "site:     2   end\r\n");
+}
+
+TEST(FreeFormWriting, BlanksSeparatorsAndEmptyRecords) {
+    EXPECT_EQ(written([](File& f) { write_list(f, {"           "}); }), std::string(12, ' ') + "\r\n");
+    EXPECT_EQ(written([](File& f) { write_list(f, {}); }), "\r\n");
+    EXPECT_EQ(written([](File& f) { write_list(f, {"a", "\"b\""}); }), " a \"b\"\r\n");
+    const std::string four = written([](File& f) { write_list(f, {1.0f, -1.5f, 0.05f, nan_value}); });
+    EXPECT_EQ(four,
+              "   1.00000000      -1.50000000       5.00000007E-02              NaN\r\n");
+    EXPECT_EQ(four.size(), 68u + 2u);
+}
+
+// Reads the given file content: first read_list into n variables that start
+// at -7, then the next record as text, to show where the read stopped.
+struct ListOutcome {
+    std::vector<float> values;
+    int assigned;
+    std::string next_record;
+};
+
+ListOutcome read_from(const std::string& content, std::size_t n) {
+    ScratchDir dir;
+    dir.write("in.txt", content);
+    File file;
+    file.open(dir.file("in.txt"));
+    ListOutcome outcome{std::vector<float>(n, -7.0f), 0, {}};
+    outcome.assigned = read_list(file, outcome.values);
+    char next[12];
+    if (file.peek(Where::current()) == Channel::end_of_data) {
+        outcome.next_record = "<end>";
+    } else {
+        read_text(file, next);
+        outcome.next_record.assign(next, sizeof next);
+        while (!outcome.next_record.empty() && outcome.next_record.back() == ' ')
+            outcome.next_record.pop_back();
+    }
+    file.close();
+    return outcome;
+}
+
+TEST(FreeFormReading, SeparatorsNullsSlashesRepeatsAndRecordEnds) {
+    const float u = -7.0f;  // unchanged
+    const struct {
+        const char* content;
+        std::vector<float> expected;
+        int assigned;
+        const char* next;
+    } cases[] = {
+        {"1.5,,3\nnext", {1.5f, u, 3}, 2, "next"},
+        {"3*2.5\nnext", {2.5f, 2.5f, 2.5f}, 3, "next"},
+        {"2*\nnext", {u, u}, 0, "next"},
+        {"2*,4\nnext", {u, u, 4}, 1, "next"},
+        {"4,5/\nnext", {4, 5, u}, 2, "next"},
+        {"4 5 / 6\nnext", {4, 5, u}, 2, "next"},
+        {"1,2\n3,4\nnext", {1, 2, 3}, 3, "next"},
+        {"2 95\nnext", {2}, 1, "next"},
+        {"1.5D2;1.5e+2 1.5+2\t150", {150, 150, 150, 150}, 4, "<end>"},
+        {"2,5", {2, 5}, 2, "<end>"},
+        {"1.96\n", {1.96f}, 1, "<end>"},
+        {"1,96\nnext", {1}, 1, "next"},
+        {",7\nnext", {u, 7}, 1, "next"},
+        {"  ;  7", {u, 7}, 1, "<end>"},
+        {"\n\n  \r\n7\nnext", {7}, 1, "next"},
+        {"1\n,2", {1, 2}, 2, "<end>"},
+        {"1,\n,2", {1, u, 2}, 2, "<end>"},
+        {"\n,7", {7}, 1, "<end>"},
+        {"1\r\n2\r\nnext", {1, 2}, 2, "next"},
+        {"1,2,3,4,5", {1, 2}, 2, "<end>"},
+        {"2*1 9", {1, 1, 9}, 3, "<end>"},
+        {"5*1 9\nnext", {1, 1, 1}, 3, "next"},
+        {"2.5-3 2+1 -.5 +7. 1e-50 1e50 -1q3", {2.5e-3f, 20, -0.5f, 7, 0, inf, -1000}, 7, "<end>"},
+        {"16777217 16777219 0.1 7.00649232162408536e-46 7.00649232162408535461864791644958065640130970938257885878534141944895541342930300743319094181060791015625e-46",
+         {16777216.0f, 16777220.0f, 0.1f, 0x1p-149f, 0.0f}, 5, "<end>"},
+        {"3.40282356779733661637539395458142568448e38 3.4028235677973366e38",
+         {inf, 3.4028234663852886e38f}, 2, "<end>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        const ListOutcome got = read_from(c.content, c.expected.size());
+        for (std::size_t i = 0; i < c.expected.size(); ++i)
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(got.values[i]), std::bit_cast<std::uint32_t>(c.expected[i]))
+                << "variable " << i + 1 << " is " << got.values[i];
+        EXPECT_EQ(got.assigned, c.assigned);
+        EXPECT_EQ(got.next_record, c.next);
+    }
+}
+
+TEST(FreeFormReading, InfinitiesAndNotANumber) {
+    const ListOutcome got = read_from("-inf Infinity nan NaN(q1) +INF -Infinity", 6);
+    EXPECT_EQ(got.values[0], -inf);
+    EXPECT_EQ(got.values[1], inf);
+    EXPECT_TRUE(std::isnan(got.values[2]));
+    EXPECT_TRUE(std::isnan(got.values[3]));
+    EXPECT_EQ(got.values[4], inf);
+    EXPECT_EQ(got.values[5], -inf);
+}
+
+TEST(FreeFormReading, MalformedValuesEndTheRun) {
+    const struct {
+        const char* content;
+        std::size_t n;
+        const char* message;
+    } cases[] = {
+        {"A1", 1, "Bad real number in item 1 of list input"},
+        {"1,2,\"Cu\"", 3, "Bad real number in item 3 of list input"},
+        {"1,,3x", 3, "Bad real number in item 3 of list input"},
+        {"1.2.3", 1, "Bad real number in item 1 of list input"},
+        {"1.5e", 1, "Bad real number in item 1 of list input"},
+        {"+", 1, "Bad real number in item 1 of list input"},
+        {"2*1 +3*1", 3, "Bad real number in item 3 of list input"},
+        {".", 1, "Error during floating point read"},
+        {"-.", 1, "Error during floating point read"},
+        {"1 0*5", 2, "Zero repeat count in item 2 of list input"},
+        {"200000001*5", 1, "Repeat count overflow in item 1 of list input"},
+        {"1,2", 3, "End of file"},
+        {"", 1, "End of file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        const Ending ending = run_in_child([&] { read_from(c.content, c.n); });
+        EXPECT_EQ(ending.status, 2);
+        EXPECT_NE(ending.errors.find(std::string("\r\nRun-time error: ") + c.message + "\r\n"),
+                  std::string::npos)
+            << ending.errors;
+    }
+    // 200000000 copies are allowed; those past the last variable are dropped.
+    EXPECT_EQ(read_from("200000000*5", 2).values, (std::vector<float>{5, 5}));
+}
+
+std::vector<std::string> formatted_records(const std::string& content, std::size_t width) {
+    ScratchDir dir;
+    dir.write("in.txt", content);
+    File file;
+    file.open(dir.file("in.txt"));
+    std::vector<std::string> records;
+    std::vector<char> buffer(width);
+    while (file.peek(Where::current()) != Channel::end_of_data) {
+        read_text(file, buffer);
+        records.emplace_back(buffer.begin(), buffer.end());
+    }
+    file.close();
+    return records;
+}
+
+TEST(FormattedReading, RecordsShorterOrLongerThanTheLayoutAndLineEnds) {
+    using R = std::vector<std::string>;
+    EXPECT_EQ(formatted_records("ab\ncdefgh\n\nij", 4), (R{"ab  ", "cdef", "    ", "ij  "}));
+    EXPECT_EQ(formatted_records("ab\r\ncd\r\n", 3), (R{"ab ", "cd "}));
+    // A file ending with an empty line has one record more.
+    EXPECT_EQ(formatted_records("ab\n\n", 2), (R{"ab", "  "}));
+    // A lone carriage return ends the characters of a record and the next
+    // record starts right after it; in a skipped part it is ordinary.
+    EXPECT_EQ(formatted_records("ab\rcd\n", 4), (R{"ab  ", "cd  "}));
+    EXPECT_EQ(formatted_records("abc\rde\nfg\n", 2), (R{"ab", "fg"}));
+    const std::string fifty(50, 'x');
+    const R long_layout = formatted_records(fifty + "\n", 10501);
+    ASSERT_EQ(long_layout.size(), 1u);
+    EXPECT_EQ(long_layout[0], fifty + std::string(10451, ' '));
+}
+
+TEST(FormattedReading, SingleCharacterReadsCountRecordsAndReportTheEnd) {
+    ScratchDir dir;
+    const struct {
+        const char* content;
+        int records;
+    } cases[] = {{"", 0}, {"a\nb\n", 2}, {"a\nb", 2}, {"a\nb\n\n", 3}, {"a\rb\rc\r", 1}, {"\n\n\n\n", 4}};
+    for (const auto& c : cases) {
+        dir.write("rows.txt", c.content);
+        File file;
+        file.open(dir.file("rows.txt"));
+        int count = 0;
+        char ch;
+        while (read_character(file, ch)) ++count;
+        file.close();
+        EXPECT_EQ(count, c.records) << c.content;
+    }
+}
+
+TEST(Files, OpeningCreatesCutsAndKeeps) {
+    ScratchDir dir;
+    File file;
+    // A missing file is created empty; reading it meets the end at once.
+    file.open(dir.file("new.txt") + "   ");
+    EXPECT_EQ(file.name(), dir.file("new.txt"));
+    EXPECT_EQ(file.peek(Where::current()), Channel::end_of_data);
+    file.close();
+    EXPECT_TRUE(dir.exists("new.txt"));
+
+    // The first record written cuts the older, longer content.
+    dir.write("old.txt", "a long former content\r\nsecond line\r\n");
+    file.open(dir.file("old.txt"));
+    write_line(file, "new");
+    write_line(file, "more");
+    file.close();
+    EXPECT_EQ(dir.read("old.txt"), "new\r\nmore\r\n");
+
+    // Opened, read, never written: kept as it was.
+    file.open(dir.file("old.txt"));
+    char first[3];
+    read_text(file, first);
+    file.close();
+    EXPECT_EQ(dir.read("old.txt"), "new\r\nmore\r\n");
+
+    // Rewinding reads the first record again.
+    file.open(dir.file("old.txt"));
+    read_text(file, first);
+    file.rewind();
+    char again[3];
+    read_text(file, again);
+    EXPECT_EQ(std::string(again, 3), "new");
+    file.close();
+
+    // Leading blanks are part of the name.
+    file.open(" lead.txt", Where::current());
+    file.close();
+    EXPECT_TRUE(std::filesystem::exists(" lead.txt"));
+    std::filesystem::remove(" lead.txt");
+}
+
+TEST(Files, AFileThatCannotBeOpenedEndsTheRun) {
+    ScratchDir dir;
+    const Ending missing_folder = run_in_child([&] {
+        File file;
+        file.open(dir.file("no-such-folder/x.txt"));
+    });
+    EXPECT_EQ(missing_folder.status, 2);
+    EXPECT_NE(missing_folder.errors.find("Run-time error: Cannot open file '" +
+                                         dir.file("no-such-folder/x.txt") +
+                                         "': No such file or directory\r\n"),
+              std::string::npos);
+    const Ending empty_name = run_in_child([] {
+        File file;
+        file.open("   ");
+    });
+    EXPECT_EQ(empty_name.status, 2);
+    EXPECT_NE(empty_name.errors.find("Cannot open file '': No such file or directory"),
+              std::string::npos);
+}
+
+TEST(Endings, ErrorEndingWritesItsLinesAndKeepsWhatWasWritten) {
+    ScratchDir dir;
+    dir.write("data.txt", "1 2 A1\n");
+    const Ending ending = run_in_child([&] {
+        File out;
+        out.open(dir.file("kept.txt"));
+        write_line(out, "written before the failure");
+        File in;
+        in.open(dir.file("data.txt"));
+        float v[3];
+        read_list(in, v);
+    });
+    EXPECT_EQ(ending.status, 2);
+    const std::string expected = "\r\nAt line " + std::to_string(__LINE__ - 3) +
+                                 " of tests/records/records_test.cpp, reading file '" +
+                                 dir.file("data.txt") +
+                                 "'\r\nRun-time error: Bad real number in item 3 of list input\r\n"
+                                 "\r\nError termination. \r\n";
+    EXPECT_EQ(ending.errors, expected);
+    EXPECT_EQ(dir.read("kept.txt"), "written before the failure\r\n");
+
+    const Ending console = run_in_child([] {
+        float v[1];
+        read_list(console_in(), v);
+    });
+    EXPECT_EQ(console.status, 2);
+    EXPECT_NE(console.errors.find(", reading the standard input\r\nRun-time error: End of file\r\n"),
+              std::string::npos)
+        << console.errors;
+}
+
+TEST(Endings, OrderlyStopNotesRaisedFlags) {
+    const Ending quiet = run_in_child([] {
+        std::feclearexcept(FE_ALL_EXCEPT);
+        orderly_stop();
+    });
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.errors, "");
+
+    const Ending flagged = run_in_child([] {
+        std::feclearexcept(FE_ALL_EXCEPT);
+        volatile long double zero = 0.0L, minus_one = -1.0L;
+        volatile long double a = std::log(zero);
+        volatile long double b = std::log(minus_one);
+        (void)a;
+        (void)b;
+        orderly_stop();
+    });
+    EXPECT_EQ(flagged.status, 0);
+    EXPECT_EQ(flagged.errors,
+              "Note: The following floating-point exceptions are signalling: IEEE_INVALID_FLAG "
+              "IEEE_DIVIDE_BY_ZERO\r\n");
+}
+
+// Every float written as a free-form item reads back as the same bits.
+TEST(RoundTrip, FreeFormItemsReadBackExactly) {
+    std::vector<float> values = {0.0f, -0.0f, inf, -inf, 0x1p-149f, -0x1p-149f, 0x1.fffffcp-127f,
+                                 0x1p-126f, 3.4028235e38f, -3.4028235e38f, 0.1f, 0.099999994f,
+                                 999999936.0f, 1e9f, 0.05f};
+    std::mt19937 rng(20261213);
+    for (int e = 0; e < 255; ++e) {
+        for (int k = 0; k < 40; ++k) {
+            const std::uint32_t mantissa = rng() & 0x7FFFFFu;
+            const std::uint32_t bits = (static_cast<std::uint32_t>(e) << 23) | mantissa | (k % 2 ? 0x80000000u : 0);
+            values.push_back(std::bit_cast<float>(bits));
+        }
+    }
+    for (int k = 0; k < 100000; ++k) {
+        const float f = std::bit_cast<float>(static_cast<std::uint32_t>(rng()));
+        if (!std::isnan(f)) values.push_back(f);
+    }
+    // Near decimal ties: values at and next to k + 0.5 at the ninth digit.
+    for (int k = 0; k < 2000; ++k) {
+        const float t = static_cast<float>(k) * 0.5f + 100000000.0f;
+        values.push_back(t);
+        values.push_back(std::nextafter(t, inf));
+        values.push_back(std::nextafter(t, 0.0f));
+    }
+
+    ScratchDir dir;
+    File file;
+    file.open(dir.file("items.txt"));
+    for (std::size_t i = 0; i < values.size(); i += 4) {
+        std::vector<Item> items;
+        for (std::size_t k = i; k < std::min(values.size(), i + 4); ++k) items.emplace_back(values[k]);
+        write_list(file, items);
+    }
+    write_list(file, {nan_value});
+    file.rewind();
+    std::vector<float> back(values.size());
+    for (std::size_t i = 0; i < values.size(); i += 4)
+        read_list(file, std::span<float>(back).subspan(i, std::min<std::size_t>(4, values.size() - i)));
+    float nan_back = 0;
+    read_list(file, std::span<float>(&nan_back, 1));
+    file.close();
+    for (std::size_t i = 0; i < values.size(); ++i)
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(back[i]), std::bit_cast<std::uint32_t>(values[i]))
+            << "value " << values[i];
+    EXPECT_TRUE(std::isnan(nan_back));
+}
+
+}  // namespace
