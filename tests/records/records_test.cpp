@@ -353,6 +353,20 @@ TEST(Endings, ErrorEndingWritesItsLinesAndKeepsWhatWasWritten) {
         << console.errors;
 }
 
+TEST(Endings, AWriteTheSystemRefusesEndsTheRun) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    const Ending ending = run_in_child([] {
+        File full;
+        full.open("/dev/full");
+        write_line(full, "a record that finds no room");
+        full.close();
+    });
+    EXPECT_EQ(ending.status, 2);
+    EXPECT_NE(ending.errors.find(", writing file '/dev/full'\r\nRun-time error: No space left on device\r\n"),
+              std::string::npos)
+        << ending.errors;
+}
+
 TEST(Endings, OrderlyStopNotesRaisedFlags) {
     const Ending quiet = run_in_child([] {
         std::feclearexcept(FE_ALL_EXCEPT);
