@@ -22,13 +22,10 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::slurp;
 
-std::vector<std::string> case_names() {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(FIXTURE_DIR))
-        if (entry.is_directory()) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+// The case folders, as the build found them.
+const std::vector<std::string> case_names = {
+#include "e2e_cases.inc"
+};
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
@@ -82,7 +79,7 @@ TEST_P(Run, LeavesExactlyTheExpectedBytes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, Run, testing::ValuesIn(case_names()),
+INSTANTIATE_TEST_SUITE_P(Fixtures, Run, testing::ValuesIn(case_names),
                          [](const testing::TestParamInfo<std::string>& info) {
                              std::string name = info.param;
                              std::replace_if(name.begin(), name.end(),
