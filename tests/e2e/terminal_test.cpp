@@ -1,0 +1,62 @@
+// On a terminal whose locale uses UTF-8 the console texts are shown in UTF-8;
+// on any other terminal they stay code page 737 bytes.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "records/scratch_dir.hpp"
+
+namespace {
+
+// Runs the program on a pseudo-terminal with the given locale, answers its
+// three prompts and the pause for a data file with no variables, and returns
+// everything the terminal showed.
+std::string shown_on_terminal(const char* locale) {
+    testing_support::ScratchDir dir;
+    dir.write("data.csv", "Site,\n");
+    int master = -1;
+    const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        if (::chdir(dir.path().c_str()) != 0) ::_exit(127);
+        ::setenv("LC_ALL", locale, 1);
+        ::execl(PROGRAM_PATH, PROGRAM_PATH, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    const std::string answers = "data.csv\n2\n95\n\n";
+    if (::write(master, answers.data(), answers.size()) != static_cast<ssize_t>(answers.size()))
+        return {};
+    std::string shown;
+    char buffer[4096];
+    for (;;) {
+        pollfd p{master, POLLIN, 0};
+        if (::poll(&p, 1, 10000) <= 0) break;
+        const ssize_t got = ::read(master, buffer, sizeof buffer);
+        if (got <= 0) break;  // the program has ended and closed the terminal
+        shown.append(buffer, static_cast<std::size_t>(got));
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(master);
+    return shown;
+}
+
+TEST(Terminal, Utf8LocaleShowsUtf8) {
+    const std::string shown = shown_on_terminal("C.UTF-8");
+    EXPECT_NE(shown.find("ΔΩΣΤΕ ΤΟ ΑΡΧΕΙΟ ΤΩΝ ΔΕΔΟΜΕΝΩΝ ΚΑΙ ΠΑΤΗΣΤΕ ENTER"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Η ΜΟΡΦΗ ΤΟΥ ΑΡΧΕΙΟΥ ΤΩΝ ΔΕΔΟΜΕΝΩΝ ΕΙΝΑΙ ΟΡΘΗ"), std::string::npos);
+}
+
+TEST(Terminal, OtherLocaleShowsCodePage737) {
+    const std::string shown = shown_on_terminal("C");
+    // "ΔΩΣΤΕ" in code page 737.
+    EXPECT_NE(shown.find("\x83\x97\x91\x92\x84 "), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("ΔΩΣΤΕ"), std::string::npos);
+}
+
+}  // namespace
