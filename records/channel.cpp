@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "records/ending.hpp"
@@ -133,11 +134,23 @@ void File::open(std::string_view name, const Where& where) {
             }
         }
     }
-    if (fd < 0) {
+    const char* refusal = fd < 0 ? std::strerror(err) : nullptr;
+    // One file open twice would have two writers, or a writer cutting the
+    // file that is being read (a data file named like a work file): refused.
+    struct stat status {};
+    if (fd >= 0 && ::fstat(fd, &status) == 0) {
+        device_ = status.st_dev;
+        inode_ = status.st_ino;
+        if (detail::already_open(*this) != nullptr) {
+            ::close(fd);
+            refusal = "File is already open";
+        }
+    }
+    if (refusal != nullptr) {
         std::string message = "Cannot open file '";
         message += name_;
         message += "': ";
-        message += std::strerror(err);
+        message += refusal;
         fail(where, Action::opening, nullptr, message);
     }
     fd_ = fd;

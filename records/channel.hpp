@@ -93,8 +93,15 @@ public:
     // used by the run-time error ending.
     void close_quietly() noexcept;
 
+    // Whether both name the same file of the file system.
+    bool same_file_as(const File& other) const {
+        return device_ == other.device_ && inode_ == other.inode_;
+    }
+
 private:
     void enter_writing(const Where& where) override;
+
+    unsigned long long device_ = 0, inode_ = 0;
 };
 
 // The console streams.

@@ -46,6 +46,12 @@ unsigned raised_flags() {
 
 namespace detail {
 
+const File* already_open(const File& file) {
+    for (int i = 0; i < open_count; ++i)
+        if (open_files[i] != &file && open_files[i]->same_file_as(file)) return open_files[i];
+    return nullptr;
+}
+
 void register_file(File* file) {
     if (open_count == max_open_files) std::abort();
     open_files[open_count++] = file;

@@ -34,6 +34,8 @@ void close_all_files();
 std::string floating_point_note();
 
 namespace detail {
+// The open file that is the same file of the file system as file, if any.
+const File* already_open(const File& file);
 void register_file(File* file);
 void unregister_file(File* file);
 }  // namespace detail

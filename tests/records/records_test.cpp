@@ -313,6 +313,21 @@ TEST(Files, AFileThatCannotBeOpenedEndsTheRun) {
                                          dir.file("no-such-folder/x.txt") +
                                          "': No such file or directory\r\n"),
               std::string::npos);
+    // The same file twice at a time: refused before anything is written.
+    dir.write("data.txt", "the data\n");
+    const Ending twice = run_in_child([&] {
+        File data, work;
+        data.open(dir.file("data.txt"));
+        work.open(dir.file("./data.txt"));
+        write_line(work, "never written");
+    });
+    EXPECT_EQ(twice.status, 2);
+    EXPECT_NE(twice.errors.find("Run-time error: Cannot open file '" + dir.file("./data.txt") +
+                                "': File is already open\r\n"),
+              std::string::npos)
+        << twice.errors;
+    EXPECT_EQ(dir.read("data.txt"), "the data\n");
+
     const Ending empty_name = run_in_child([] {
         File file;
         file.open("   ");
