@@ -37,6 +37,21 @@ public:
     }
     // Skips the rest of the current record up to and including its line feed.
     void skip_record(const Where& where);
+    // Appends to out the bytes before the first one for which stop(byte)
+    // holds, or before the end of the data; that byte is not taken.
+    template <class Stop>
+    void take_until(Stop stop, std::string& out, const Where& where) {
+        for (;;) {
+            if (in_pos_ == in_len_ && !refill(where)) return;
+            const char* begin = in_buf_.data() + in_pos_;
+            const char* end = in_buf_.data() + in_len_;
+            const char* p = begin;
+            while (p != end && !stop(static_cast<unsigned char>(*p))) ++p;
+            out.append(begin, p);
+            in_pos_ += static_cast<std::size_t>(p - begin);
+            if (p != end) return;
+        }
+    }
 
     // --- byte output ------------------------------------------------------
     void put(std::string_view bytes, const Where& where);

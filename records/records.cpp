@@ -326,7 +326,7 @@ private:
 
     void value() {
         token_.clear();
-        while (!ends_value(from_.peek(where_))) token_ += static_cast<char>(from_.get(where_));
+        from_.take_until(ends_value, token_, where_);
         std::string_view text = token_;
 
         std::int64_t repeat = 1;
