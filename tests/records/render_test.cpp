@@ -125,9 +125,8 @@ std::vector<float> sample_values() {
     for (int k = 10; k <= 40; ++k) {
         const double five_k = std::pow(5.0, k);
         for (double q = std::ceil(1e9 / five_k); q < 1e10 / five_k && q < 0x1p24; ++q)
-            if (std::fmod(q, 2.0) == 1.0 && std::ldexp(q, -k) < 0.1) {
+            if (std::fmod(q, 2.0) == 1.0 && std::ldexp(q, -k) < 0.1)
                 around(static_cast<float>(std::ldexp(q, -k)), 1);
-            }
     }
 
     // Powers of ten (field limits, the bounds of the free-form forms, carries
