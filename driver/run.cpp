@@ -46,16 +46,6 @@ void waiting_banner() {
     for (int n = 0; n < 3; ++n) records::write_list(console_out(), {blanks});
 }
 
-// The console line for a variable whose robust analysis was cut off.
-void report_unsettled(const intake::VariableNames& names) {
-    std::string_view field = names.field_text();
-    while (!field.empty() && field.back() == ' ') field.remove_suffix(1);
-    std::string line(greek::console<"ΠΡΟΣΟΧΗ: Η ΕΥΣΤΑΘΗΣ ΑΝΑΛΥΣΗ ΤΗΣ ΜΕΤΑΒΛΗΤΗΣ ">);
-    line += field;
-    line += greek::console<" ΣΤΑΜΑΤΗΣΕ ΧΩΡΙΣ ΝΑ ΣΥΓΚΛΙΝΕΙ">;
-    records::write_line(console_out(), line);
-}
-
 }  // namespace
 
 int talvero4a_gr() {
@@ -110,7 +100,7 @@ int talvero4a_gr() {
         const analysis::ClassicalFigures classical = analysis::anova(data, dataln, design, cf, work);
         report::write_classical_block(results, variable, classical, cl);
         const analysis::RobustFigures robust = analysis::ranova(data, design, cf, work);
-        if (robust.bound_reached) report_unsettled(names);
+        if (robust.bound_reached) report::write_unsettled_notice(console_out(), names.field_text());
         report::write_robust_block(results, variable, shares, robust, cl, names.ff_text());
         report::write_closing_rows(results);
         variable.close();

@@ -53,6 +53,11 @@ void write_robust_block(records::Channel& results, records::Channel& variable,
                         records::Channel& shares, const analysis::RobustFigures& figures,
                         float cl, std::string_view ff);
 
+// The console line for a variable whose robust analysis was cut off before
+// its scales settled: names the variable by its name field (trailing blanks
+// dropped). Code page 737, like every console text.
+void write_unsettled_notice(records::Channel& console, std::string_view field);
+
 // C1, an empty record, and C2, 81 asterisks, to the results file.
 void write_closing_rows(records::Channel& results);
 
