@@ -16,11 +16,6 @@ namespace {
 constexpr std::size_t file_buffer_size = std::size_t{1} << 20;
 constexpr std::size_t console_buffer_size = std::size_t{1} << 16;
 
-std::string_view without_trailing_blanks(std::string_view name) {
-    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-    return name;
-}
-
 }  // namespace
 
 // --- Channel -----------------------------------------------------------------

@@ -10,6 +10,12 @@
 
 namespace records {
 
+// The text without its trailing blanks (leading blanks stay).
+inline std::string_view without_trailing_blanks(std::string_view text) {
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
+}
+
 // The place in the program of a read, write or opening, named by the
 // locating line of the run-time error ending.
 using Where = std::source_location;

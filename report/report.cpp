@@ -184,12 +184,11 @@ void write_closing_rows(Channel& results) {
 }
 
 void write_unsettled_notice(Channel& console, std::string_view field) {
-    while (!field.empty() && field.back() == ' ') field.remove_suffix(1);
     records::write_formatted(
         console,
         {fields::literal(greek::console<"ΠΡΟΣΟΧΗ: Η ΕΥΣΤΑΘΗΣ ΑΝΑΛΥΣΗ ΤΗΣ ΜΕΤΑΒΛΗΤΗΣ ">), fields::text(),
          fields::literal(greek::console<" ΣΤΑΜΑΤΗΣΕ ΧΩΡΙΣ ΝΑ ΣΥΓΚΛΙΝΕΙ">)},
-        {field});
+        {records::without_trailing_blanks(field)});
 }
 
 }  // namespace report
