@@ -51,7 +51,7 @@ struct RobustFigures {
     float u4;                                 // R13
     float eu4_rel;                            // R14
     int passes[3];        // passes of the analytical, sampling, geochemical level
-    bool bound_reached;   // some level was cut off at max_passes
+    bool unsettled;       // some level was cut off before its scale settled
 };
 
 // A robust level stops after this many passes even if its scale has not

@@ -43,15 +43,15 @@ float clipping(int df, int n) {
 // Runs passes of one level until its scale settles: `pass` takes the scale
 // at the start of the pass (which it may mark as settled by overwriting it
 // with the new one) and returns the new scale. A NaN scale ends the level at
-// once; so does the pass limit, which sets bound_reached.
+// once; so does the pass limit, which sets unsettled.
 template <class Pass>
-int iterate(float& as, int pass_limit, bool& bound_reached, Pass pass) {
+int iterate(float& as, int pass_limit, bool& unsettled, Pass pass) {
     for (int passes = 1;; ++passes) {
         float as1 = as;
         as = pass(as1);
         if (as == as1 || std::isnan(as)) return passes;
         if (passes == pass_limit) {
-            bound_reached = true;
+            unsettled = true;
             return passes;
         }
     }
@@ -77,7 +77,7 @@ RobustFigures ranova(const Table& data, Design d, float cf, Work& w, int pass_li
     float as = median(w.ws, nlabs * nbatch * nreps, w);
     if (as <= 0) as = narrow(std::sqrt(wide(w.mse)));
     const float c1 = clipping(nreps - 1, nreps);
-    f.passes[0] = iterate(as, pass_limit, f.bound_reached, [&](float& as1) {
+    f.passes[0] = iterate(as, pass_limit, f.unsettled, [&](float& as1) {
         const ext limit = wide(c1) * wide(as1);
         float sum2 = 0.0f;
         for (int i = 0; i < nlabs; ++i) {
@@ -118,7 +118,7 @@ RobustFigures ranova(const Table& data, Design d, float cf, Work& w, int pass_li
     as = narrow(wide(median(w.ws, nlabs * nbatch, w)) * wide(mad_factor));
     if (as <= 0) as = narrow(std::sqrt(wide(w.msb) / count(nreps)));
     const float c2 = clipping(nbatch - 1, nbatch);
-    f.passes[1] = iterate(as, pass_limit, f.bound_reached, [&](float& as1) {
+    f.passes[1] = iterate(as, pass_limit, f.unsettled, [&](float& as1) {
         const ext limit = wide(c2) * wide(as1);
         float sum2 = 0.0f;
         for (int i = 0; i < nlabs; ++i) {
@@ -147,7 +147,7 @@ RobustFigures ranova(const Table& data, Design d, float cf, Work& w, int pass_li
     as = narrow(wide(median(w.ws, nlabs, w)) * wide(mad_factor));
     if (as <= 0) as = narrow(std::sqrt(wide(w.msl) / count(nbatch * nreps)));
     const float c3 = clipping(nlabs - 1, nlabs);
-    f.passes[2] = iterate(as, pass_limit, f.bound_reached, [&](float& as1) {
+    f.passes[2] = iterate(as, pass_limit, f.unsettled, [&](float& as1) {
         const ext limit = wide(c3) * wide(as1);
         float sum1 = 0.0f;
         float sum2 = 0.0f;

@@ -46,6 +46,18 @@ void waiting_banner() {
     for (int n = 0; n < 3; ++n) records::write_list(console_out(), {blanks});
 }
 
+// The one console line of the second phase: a variable whose robust
+// analysis ended without its scales settling, named by its name field
+// (trailing blanks dropped).
+void unsettled_notice(std::string_view field) {
+    using records::fields::literal;
+    records::write_formatted(
+        console_out(),
+        {literal(greek::console<"ΠΡΟΣΟΧΗ: Η ΕΥΣΤΑΘΗΣ ΑΝΑΛΥΣΗ ΤΗΣ ΜΕΤΑΒΛΗΤΗΣ ">), records::fields::text(),
+         literal(greek::console<" ΣΤΑΜΑΤΗΣΕ ΧΩΡΙΣ ΝΑ ΣΥΓΚΛΙΝΕΙ">)},
+        {records::without_trailing_blanks(field)});
+}
+
 }  // namespace
 
 int talvero4a_gr() {
@@ -64,8 +76,8 @@ int talvero4a_gr() {
     intake::read_header(datafile, af2.af);
     const int ncol = intake::count_commas(af2.af) - 1;
     const int isam = intake::count_rows(datafile);
-    intake::refuse_beyond_limits(ncol, isam);
     intake::check_row_count(isam);
+    intake::refuse_beyond_limits(ncol, isam);
     const int nsample = isam / 4;
     datafile.rewind();
     File anov, anovln;
@@ -100,7 +112,7 @@ int talvero4a_gr() {
         const analysis::ClassicalFigures classical = analysis::anova(data, dataln, design, cf, work);
         report::write_classical_block(results, variable, classical, cl);
         const analysis::RobustFigures robust = analysis::ranova(data, design, cf, work);
-        if (robust.bound_reached) report::write_unsettled_notice(console_out(), names.field_text());
+        if (robust.unsettled) unsettled_notice(names.field_text());
         report::write_robust_block(results, variable, shares, robust, cl, names.ff_text());
         report::write_closing_rows(results);
         variable.close();

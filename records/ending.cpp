@@ -13,6 +13,15 @@ constexpr int max_open_files = 64;
 File* open_files[max_open_files];
 int open_count = 0;
 
+ProcessEnd process_end = std::_Exit;
+bool failing = false;  // the run-time error ending is under way
+
+[[noreturn]] void end_process(int status) {
+    failing = false;
+    process_end(status);
+    std::_Exit(status);  // process_end must not return
+}
+
 void write_error_stream(std::string_view text) {
     while (!text.empty()) {
         const ssize_t done = ::write(STDERR_FILENO, text.data(), text.size());
@@ -94,8 +103,9 @@ std::string floating_point_note() {
     return note;
 }
 
+void set_process_end(ProcessEnd end) { process_end = end; }
+
 void fail(const Where& where, Action action, const Channel* channel, std::string_view message) {
-    static bool failing = false;
     if (!failing) {
         failing = true;
         std::string text = "\r\nAt line ";
@@ -117,7 +127,7 @@ void fail(const Where& where, Action action, const Channel* channel, std::string
         // closing must not cost the other files their bytes.
         while (open_count > 0) open_files[open_count - 1]->close_quietly();
     }
-    std::_Exit(2);
+    end_process(2);
 }
 
 void fail_os(const Where& where, Action action, const Channel* channel, int err) {
@@ -127,12 +137,12 @@ void fail_os(const Where& where, Action action, const Channel* channel, int err)
 void orderly_stop() {
     close_all_files();
     write_error_stream(floating_point_note());
-    std::_Exit(0);
+    end_process(0);
 }
 
 void stop(int status) {
     close_all_files();
-    std::_Exit(status);
+    end_process(status);
 }
 
 }  // namespace records

@@ -29,6 +29,12 @@ enum class Action { reading, writing, opening, closing };
 // Closes every file still open, keeping what was written.
 void close_all_files();
 
+// How the process ends once a run is over: std::_Exit with the status. A
+// harness that runs the program many times in one process puts in its place
+// a function that unwinds back to it; the function must not return.
+using ProcessEnd = void (*)(int status);
+void set_process_end(ProcessEnd end);
+
 // The floating-point note for the flags now raised; empty when none but
 // inexact is raised.
 std::string floating_point_note();

@@ -183,12 +183,4 @@ void write_closing_rows(Channel& results) {
     records::write_formatted(results, {fields::text()}, {closing_stars});
 }
 
-void write_unsettled_notice(Channel& console, std::string_view field) {
-    records::write_formatted(
-        console,
-        {fields::literal(greek::console<"ΠΡΟΣΟΧΗ: Η ΕΥΣΤΑΘΗΣ ΑΝΑΛΥΣΗ ΤΗΣ ΜΕΤΑΒΛΗΤΗΣ ">), fields::text(),
-         fields::literal(greek::console<" ΣΤΑΜΑΤΗΣΕ ΧΩΡΙΣ ΝΑ ΣΥΓΚΛΙΝΕΙ">)},
-        {records::without_trailing_blanks(field)});
-}
-
 }  // namespace report

@@ -48,15 +48,10 @@ void write_classical_block(records::Channel& results, records::Channel& variable
 // variance-share file after R7 and before R8. ff: the quoted short name, a
 // double-quote character followed by the name field's characters other than
 // double quotes and blanks (1 to 19 characters). figures.passes and
-// figures.bound_reached are not shown.
+// figures.unsettled are not shown.
 void write_robust_block(records::Channel& results, records::Channel& variable,
                         records::Channel& shares, const analysis::RobustFigures& figures,
                         float cl, std::string_view ff);
-
-// The console line for a variable whose robust analysis was cut off before
-// its scales settled: names the variable by its name field (trailing blanks
-// dropped). Code page 737, like every console text.
-void write_unsettled_notice(records::Channel& console, std::string_view field);
 
 // C1, an empty record, and C2, 81 asterisks, to the results file.
 void write_closing_rows(records::Channel& results);

@@ -88,7 +88,7 @@ void expect_passes(const RobustFigures& r, int analytical, int sampling, int geo
     EXPECT_EQ(r.passes[0], analytical);
     EXPECT_EQ(r.passes[1], sampling);
     EXPECT_EQ(r.passes[2], geochemical);
-    EXPECT_FALSE(r.bound_reached);
+    EXPECT_FALSE(r.unsettled);
 }
 
 const std::vector<Site> two_sites = {{10, 12, 14, 16}, {20, 22, 24, 26}};
@@ -167,7 +167,7 @@ TEST(Robust, PassLimitCutsALevelOffWithItsCurrentValues) {
     const analysis::Design design{v->nlabs, 2, 2};
     analysis::anova(v->data, v->dataln, design, 2.0f, v->work);
     const RobustFigures r = analysis::ranova(v->data, design, 2.0f, v->work, 100);
-    EXPECT_TRUE(r.bound_reached);
+    EXPECT_TRUE(r.unsettled);
     EXPECT_EQ(r.passes[0], 100);
     // The later levels still settle.
     EXPECT_LT(r.passes[1], 100);
@@ -267,7 +267,7 @@ TEST(Analysis, NoSites) {
         EXPECT_TRUE(std::isnan(x));
     }
     const RobustFigures& r = v->robust;
-    EXPECT_FALSE(r.bound_reached);
+    EXPECT_FALSE(r.unsettled);
     EXPECT_LE(r.passes[0] + r.passes[1] + r.passes[2], 6);
     expect_row("R4", {r.sl, r.sb}, {"0.000000", "0.000000"});
     for (const float x : {r.se, r.smo, r.var_e, r.sm, r.share_l, r.share_b, r.share_e, r.smp,
@@ -280,7 +280,7 @@ TEST(Analysis, NoSites) {
 TEST(Robust, NanInDataTerminates) {
     const auto v = analysed({{1, 2, 3, nan}, {2, 3, 4, 5}, {3, 4, 5, 7}});
     const RobustFigures& r = v->robust;
-    EXPECT_FALSE(r.bound_reached);
+    EXPECT_FALSE(r.unsettled);
     for (const int p : r.passes) EXPECT_LT(p, 1000);
 }
 
@@ -313,7 +313,7 @@ TEST(Robust, TwoThousandSites) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const RobustFigures& r = v->robust;
-    EXPECT_FALSE(r.bound_reached);
+    EXPECT_FALSE(r.unsettled);
     for (const float x : {r.sl, r.sb, r.se, r.am, r.total_sd}) {
         EXPECT_TRUE(std::isfinite(x) && x > 0) << x;
     }

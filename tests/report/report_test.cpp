@@ -133,7 +133,7 @@ constexpr analysis::RobustFigures two_site_robust{
     .u4 = 2.404235f,
     .eu4_rel = 26.713722f,
     .passes = {2, 2, 2},
-    .bound_reached = false};
+    .unsettled = false};
 
 constexpr analysis::RobustFigures all_fives_robust{
     .sl = 0, .sb = 0, .se = 0, .smo = 0,
@@ -148,7 +148,7 @@ constexpr analysis::RobustFigures all_fives_robust{
     .u4 = 0,
     .eu4_rel = 0,
     .passes = {1, 1, 1},
-    .bound_reached = false};
+    .unsettled = false};
 
 const std::vector<std::size_t> classical_lengths = {81, 34, 47, 67, 85, 72, 86, 116, 121, 25, 43};
 const std::vector<std::size_t> robust_lengths = {81, 35, 47, 85, 72, 86, 116,
@@ -322,21 +322,6 @@ TEST(VarianceShares, EachShareInFixedNinePointSixBeforeItsLabel) {
 }
 
 // --- closing rows and a whole variable ---------------------------------------------
-
-TEST(UnsettledNotice, OneConsoleLineNamingTheVariable) {
-    ScratchDir dir;
-    File console;
-    console.open(dir.file("console.txt"));
-    report::write_unsettled_notice(console, "\"Cu\"             ");
-    console.close();
-    // Code page 737: "ΠΡΟΣΟΧΗ: Η ΕΥΣΤΑΘΗΣ ΑΝΑΛΥΣΗ ΤΗΣ ΜΕΤΑΒΛΗΤΗΣ "Cu" ΣΤΑΜΑΤΗΣΕ ΧΩΡΙΣ ΝΑ ΣΥΓΚΛΙΝΕΙ".
-    EXPECT_EQ(dir.read("console.txt"),
-              "\x8F\x90\x8E\x91\x8E\x95\x86: \x86 \x84\x93\x91\x92\x80\x87\x86\x91 "
-              "\x80\x8C\x80\x8A\x93\x91\x86 \x92\x86\x91 "
-              "\x8B\x84\x92\x80\x81\x8A\x86\x92\x86\x91 \"Cu\" "
-              "\x91\x92\x80\x8B\x80\x92\x86\x91\x84 \x95\x97\x90\x88\x91 \x8C\x80 "
-              "\x91\x93\x82\x89\x8A\x88\x8C\x84\x88\r\n");
-}
 
 TEST(ClosingRows, EmptyLineThenAsterisks) {
     VariableFiles files;

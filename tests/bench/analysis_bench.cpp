@@ -1,8 +1,5 @@
 // Time of the classical and robust analysis of one variable of 2000 sites,
-// and of the median of 8000 values. Not part of the test build; compile by
-// hand, e.g. from the repository root (one line):
-//   g++ -std=c++20 -O2 -ffp-contract=off -I. tests/analysis/bench/analysis_bench.cpp
-//   analysis/*.cpp -lbenchmark -lpthread -o /tmp/analysis_bench
+// and of the median of 8000 values.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -69,5 +66,3 @@ void BM_Median(benchmark::State& state) {
 BENCHMARK(BM_Median)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();
