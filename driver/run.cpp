@@ -73,11 +73,11 @@ int talvero4a_gr() {
     // the control file.
     File datafile;
     datafile.open(std::string_view(afile, sizeof afile));
-    intake::read_header(datafile, af2.af);
-    const int ncol = intake::count_commas(af2.af) - 1;
+    const intake::HeaderCommas commas = intake::read_header_commas(datafile, af2.af);
+    const int ncol = commas.within - 1;
     const int isam = intake::count_rows(datafile);
     intake::check_row_count(isam);
-    intake::refuse_beyond_limits(ncol, isam);
+    intake::refuse_beyond_limits(commas, isam);
     const int nsample = isam / 4;
     datafile.rewind();
     File anov, anovln;

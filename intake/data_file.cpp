@@ -1,8 +1,8 @@
 #include "intake/data_file.hpp"
 
 #include <algorithm>
-#include <cmath>
 
+#include "analysis/logarithm.hpp"
 #include "records/ending.hpp"
 #include "records/greek.hpp"
 #include "records/records.hpp"
@@ -28,11 +28,13 @@ void close_block() {
     pause_for_enter();
 }
 
-// A block that says the file has the wrong shape, why, and that the run stops.
-void stop_block(std::string_view reason) {
+// A block that says the file has the wrong shape, why (one record written by
+// a layout), what to do, and that the run stops.
+void stop_block(std::initializer_list<records::Field> why, std::initializer_list<records::Item> items,
+                std::string_view advice = check_and_retry) {
     write_line(console_out(), wrong_shape);
-    write_line(console_out(), reason);
-    write_line(console_out(), check_and_retry);
+    records::write_formatted(console_out(), why, items);
+    write_line(console_out(), advice);
     write_line(console_out(), will_stop);
     close_block();
 }
@@ -41,16 +43,13 @@ void stop_block(std::string_view reason) {
 
 void pause_for_enter() { records::read_list(console_in(), {}); }
 
-void read_header(records::Channel& data, char (&af)[header_width]) {
-    records::read_text(data, af);
-}
-
-int count_commas(const char (&af)[header_width]) {
-    return static_cast<int>(std::count(std::begin(af), std::end(af), ','));
+HeaderCommas read_header_commas(records::Channel& data, char (&af)[header_width]) {
+    const bool beyond = records::read_text_finding(data, af, ',');
+    return {static_cast<int>(std::count(std::begin(af), std::end(af), ',')), beyond};
 }
 
 void read_header(records::Channel& data, Header& header) {
-    read_header(data, header.af);
+    records::read_text(data, header.af);
     header.npi = 0;
     for (int p = 1; p <= header_width; ++p) {
         if (header.af[p - 1] != ',') continue;
@@ -67,9 +66,12 @@ int count_rows(records::Channel& data) {
     return isam;
 }
 
-void refuse_beyond_limits(int ncol, int isam) {
+void refuse_beyond_limits(HeaderCommas commas, int isam) {
+    const int ncol = commas.within - 1;
     std::string_view reason;
-    if (ncol < 0) {
+    if (commas.beyond) {
+        reason = greek::console<"Η ΠΡΩΤΗ ΓΡΑΜΜΗ ΤΟΥ ΑΡΧΕΙΟΥ ΤΩΝ ΔΕΔΟΜΕΝΩΝ ΞΕΠΕΡΝΑ ΤΟΥΣ 10501 ΧΑΡΑΚΤΗΡΕΣ">;
+    } else if (ncol < 0) {
         reason = greek::console<"Η ΠΡΩΤΗ ΓΡΑΜΜΗ ΤΟΥ ΑΡΧΕΙΟΥ ΤΩΝ ΔΕΔΟΜΕΝΩΝ ΔΕΝ ΠΕΡΙΕΧΕΙ ΚΟΜΜΑ">;
     } else if (ncol > md - 1) {
         reason = greek::console<"ΟΙ ΜΕΤΑΒΛΗΤΕΣ ΤΟΥ ΑΡΧΕΙΟΥ ΤΩΝ ΔΕΔΟΜΕΝΩΝ ΞΕΠΕΡΝΟΥΝ ΤΙΣ 499">;
@@ -78,13 +80,15 @@ void refuse_beyond_limits(int ncol, int isam) {
     } else {
         return;
     }
-    stop_block(reason);
+    stop_block({records::fields::literal(reason)}, {});
     records::stop(refused_status);
 }
 
 void check_row_count(int isam) {
     if (isam % 4 == 0) return;
-    stop_block(greek::console<"ΤΟ ΠΛΗΘΟΣ ΤΩΝ ΓΡΑΜΜΩΝ ΤΟΥ ΑΡΧΕΙΟΥ ΤΩΝ ΔΕΔΟΜΕΝΩΝ ΔΕΝ ΕΙΝΑΙ ΠΟΛΛΑΠΛΑΣΙΟ ΤΟΥ 4">);
+    stop_block({records::fields::literal(
+                   greek::console<"ΤΟ ΠΛΗΘΟΣ ΤΩΝ ΓΡΑΜΜΩΝ ΤΟΥ ΑΡΧΕΙΟΥ ΤΩΝ ΔΕΔΟΜΕΝΩΝ ΔΕΝ ΕΙΝΑΙ ΠΟΛΛΑΠΛΑΣΙΟ ΤΟΥ 4">)},
+               {});
     records::orderly_stop();
 }
 
@@ -97,11 +101,7 @@ void reade(records::Channel& data, MeasurementTable& a, MeasurementTable& aln, i
             std::fill_n(row, ncol + 1, 0.0f);
             records::read_list(data, std::span<float>(row, static_cast<std::size_t>(ncol + 1)));
             for (int j = 0; j <= ncol; ++j) a[j][i][k] = row[j];
-            // The logarithm in extended precision, rounded to double and then
-            // to float; zero gives minus infinity, a negative value NaN.
-            for (int j = 0; j < ncol; ++j)
-                aln[j][i][k] = static_cast<float>(
-                    static_cast<double>(std::log(static_cast<long double>(row[j]))));
+            for (int j = 0; j < ncol; ++j) aln[j][i][k] = analysis::ln(row[j]);
         }
     }
 
@@ -109,16 +109,11 @@ void reade(records::Channel& data, MeasurementTable& a, MeasurementTable& aln, i
     for (int i = 0; i < nsample; ++i) {
         for (int k = 1; k < 4; ++k) {
             if (site[i][k] == site[i][0]) continue;
-            write_line(console_out(), wrong_shape);
-            records::write_formatted(
-                console_out(),
-                {records::fields::literal(greek::console<"ΥΠΑΡΧΕΙ ΛΑΘΟΣ ΣΤΟ ΔΕΙΓΜΑ:  ">),
-                 records::fields::integer(4),
-                 records::fields::literal(greek::console<"   ΤΟΥ ΑΡΧΕΙΟΥ ΤΩΝ ΔΕΔΟΜΕΝΩΝ">)},
-                {i + 1});
-            write_line(console_out(), greek::console<"ΠΑΡΑΚΑΛΩ ΔΙΟΡΘΩΣΤΕ ΤΟ ΛΑΘΟΣ ΚΑΙ ΞΑΝΑΔΟΚΙΜΑΣΤΕ">);
-            write_line(console_out(), will_stop);
-            close_block();
+            stop_block({records::fields::literal(greek::console<"ΥΠΑΡΧΕΙ ΛΑΘΟΣ ΣΤΟ ΔΕΙΓΜΑ:  ">),
+                        records::fields::integer(4),
+                        records::fields::literal(greek::console<"   ΤΟΥ ΑΡΧΕΙΟΥ ΤΩΝ ΔΕΔΟΜΕΝΩΝ">)},
+                       {i + 1},
+                       greek::console<"ΠΑΡΑΚΑΛΩ ΔΙΟΡΘΩΣΤΕ ΤΟ ΛΑΘΟΣ ΚΑΙ ΞΑΝΑΔΟΚΙΜΑΣΤΕ">);
             records::orderly_stop();
         }
     }

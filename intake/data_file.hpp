@@ -24,11 +24,15 @@ struct Header {
     int npi;                // commas recorded
 };
 
-// Reads the header line into af (without recording commas).
-void read_header(records::Channel& data, char (&af)[header_width]);
+// The commas of a header line: how many among its examined characters, and
+// whether any lies beyond them.
+struct HeaderCommas {
+    int within;
+    bool beyond;
+};
 
-// Commas among the examined characters of a header line.
-int count_commas(const char (&af)[header_width]);
+// Reads the header line into af (without recording comma positions).
+HeaderCommas read_header_commas(records::Channel& data, char (&af)[header_width]);
 
 // Reads the header line into header.af and records its comma positions.
 void read_header(records::Channel& data, Header& header);
@@ -36,12 +40,14 @@ void read_header(records::Channel& data, Header& header);
 // Counts the rows after the header up to the end of the file.
 int count_rows(records::Channel& data);
 
-// Refuses a data file that the tables cannot hold: a header without a comma,
+// Refuses a data file that the tables cannot hold: a comma beyond the
+// examined characters of the header (its variable would be lost and a
+// variable's column taken for the site number), a header without a comma,
 // more than md - 1 variables, more than nd sites. The refusal is a console
 // message block, a pause for Enter and the end of the run with status
 // refused_status; nothing has been written to any file.
 inline constexpr int refused_status = 1;
-void refuse_beyond_limits(int ncol, int isam);
+void refuse_beyond_limits(HeaderCommas commas, int isam);
 
 // The row-count check: a count that is not a multiple of 4 ends the run in
 // an orderly stop after its message block and a pause.

@@ -120,9 +120,9 @@ namespace {
 
 // Takes the characters of the next record into out, blanks after its end.
 // A line feed, a carriage return with its line feed, a lone carriage return
-// or the end of the data end the record's characters; if the fields are full
-// first, the rest of the record is skipped.
-void take_characters(Channel& from, std::span<char> out, const Where& where) {
+// or the end of the data end the record's characters. Returns false if the
+// fields filled up first: the rest of the record is then still to be skipped.
+bool take_characters(Channel& from, std::span<char> out, const Where& where) {
     std::size_t i = 0;
     bool ended = false;
     while (i < out.size()) {
@@ -139,7 +139,7 @@ void take_characters(Channel& from, std::span<char> out, const Where& where) {
         out[i++] = static_cast<char>(c);
     }
     for (; i < out.size(); ++i) out[i] = ' ';
-    if (!ended) from.skip_record(where);
+    return ended;
 }
 
 }  // namespace
@@ -147,12 +147,23 @@ void take_characters(Channel& from, std::span<char> out, const Where& where) {
 void read_text(Channel& from, std::span<char> out, const Where& where) {
     if (from.peek(where) == Channel::end_of_data)
         fail(where, Action::reading, &from, "End of file");
-    take_characters(from, out, where);
+    if (!take_characters(from, out, where)) from.skip_record(where);
+}
+
+bool read_text_finding(Channel& from, std::span<char> out, char c, const Where& where) {
+    if (from.peek(where) == Channel::end_of_data)
+        fail(where, Action::reading, &from, "End of file");
+    if (take_characters(from, out, where)) return false;
+    // The skipped rest runs to the line feed; a carriage return in it is an
+    // ordinary character.
+    bool found = false;
+    for (int b; (b = from.get(where)) != Channel::end_of_data && b != '\n';) found = found || b == c;
+    return found;
 }
 
 bool read_character(Channel& from, char& out, const Where& where) {
     if (from.peek(where) == Channel::end_of_data) return false;
-    take_characters(from, std::span<char>(&out, 1), where);
+    if (!take_characters(from, std::span<char>(&out, 1), where)) from.skip_record(where);
     return true;
 }
 

@@ -78,6 +78,11 @@ inline void write_list(Channel& to, std::initializer_list<Item> items,
 // The end of the file ends the run.
 void read_text(Channel& from, std::span<char> out, const Where& where = Where::current());
 
+// As read_text; also tells whether the part of the record beyond
+// out.size() characters, which is skipped, holds the byte c.
+bool read_text_finding(Channel& from, std::span<char> out, char c,
+                       const Where& where = Where::current());
+
 // Reads one character of the next record and skips the rest of it; false at
 // the end of the file (the one read whose end of file the caller handles).
 bool read_character(Channel& from, char& out, const Where& where = Where::current());
