@@ -7,9 +7,9 @@
 // both files, each to the results file first. The variance-share file gets
 // its four records in the middle of the robust block.
 //
-// The channels are taken as records::Channel, so that any open file serves;
-// the results file and the variable report may even be one channel, which
-// then receives the rows in exactly the order in which they are written.
+// The files are taken as records::Channel, so that the tests can hand in any
+// channel; in a run they are three different files, since no file is ever
+// open twice.
 #pragma once
 
 #include <string_view>
