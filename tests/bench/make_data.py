@@ -1,0 +1,40 @@
+#!/usr/bin/env python3
+"""Writes a data file for timing whole runs: SITES sites x VARIABLES variables.
+
+Each variable has log-normal site levels; every site has two samples with 5 %
+sampling noise and two analyses of each with 2 % analytical noise; 1 % of the
+values are outliers (three times the value). Values have five significant
+digits; lines end with CR LF. The same arguments always give the same file.
+
+usage: make_data.py SITES VARIABLES OUTPUT
+"""
+import random
+import sys
+
+
+def main():
+    sites, variables, output = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+    rnd = random.Random(sites * 1000003 + variables)
+    levels = [rnd.uniform(0.0, 6.0) for _ in range(variables)]
+    rows = []
+    header = ",".join("V%03d" % (j + 1) for j in range(variables)) + ",Site,"
+    rows.append(header)
+    for i in range(1, sites + 1):
+        site = [rnd.lognormvariate(levels[j], 0.5) for j in range(variables)]
+        for _sample in range(2):
+            sample = [v * (1.0 + rnd.gauss(0.0, 0.05)) for v in site]
+            for _analysis in range(2):
+                values = []
+                for v in sample:
+                    x = v * (1.0 + rnd.gauss(0.0, 0.02))
+                    if rnd.random() < 0.01:
+                        x *= 3.0
+                    values.append("%.5g" % x)
+                values.append(str(i))
+                rows.append(",".join(values))
+    with open(output, "w", newline="") as out:
+        out.write("\r\n".join(rows) + "\r\n")
+
+
+if __name__ == "__main__":
+    main()
