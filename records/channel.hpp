@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,8 +16,23 @@ inline std::string_view without_trailing_blanks(std::string_view text) {
 }
 
 // The place in the program of a read, write or opening, named by the
-// locating line of the run-time error ending.
-using Where = std::source_location;
+// locating line of the run-time error ending. Taken as a default argument,
+// Where::current() is the place of the call. (The compiler built-ins serve
+// every compiler the program is built with, std::source_location not yet.)
+class Where {
+public:
+    static constexpr Where current(const char* file = __builtin_FILE(),
+                                   unsigned line = __builtin_LINE()) {
+        return Where(file, line);
+    }
+    constexpr const char* file_name() const { return file_; }
+    constexpr unsigned line() const { return line_; }
+
+private:
+    constexpr Where(const char* file, unsigned line) : file_(file), line_(line) {}
+    const char* file_;
+    unsigned line_;
+};
 
 class Channel {
 public:
