@@ -90,6 +90,10 @@ public:
 
     void flush(const Where& where);
 
+    // Forgets the input read ahead and not yet taken: for a harness that
+    // gives the console new input between runs in one process.
+    void discard_input() { drop_input(); }
+
 protected:
     Channel(std::size_t buffer_size, std::string name, int fd);
     ~Channel() = default;
