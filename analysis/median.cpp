@@ -10,8 +10,8 @@
 // order is therefore Sm' Nm S(m-1)' ... N1 S0', where Sk' is run Sk in the
 // NaN-free order above. median finds the run that holds each middle position
 // and selects within it (std::nth_element on keys that encode value and
-// reverse arrival), linear on average; median_by_insertion is the plain
-// quadratic form it must agree with bit for bit.
+// reverse arrival), linear on average, where straight insertion is
+// quadratic.
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -84,23 +84,6 @@ float median(const float* array, int n, Work& work) {
     const float lower = value_at(array, n, n2 - 1, work.median_keys);
     const float upper = value_at(array, n, n2, work.median_keys);
     return middle_mean(lower, upper);
-}
-
-float median_by_insertion(const float* array, int n, float* ws) {
-    if (n < 1 || n > median_capacity) {
-        return std::numeric_limits<float>::quiet_NaN();
-    }
-    ws[0] = array[0];
-    for (int i = 1; i < n; ++i) {
-        const float tmp = array[i];
-        int j = 0;
-        while (j < i && tmp > ws[j]) ++j;
-        for (int k = i; k > j; --k) ws[k] = ws[k - 1];
-        ws[j] = tmp;
-    }
-    const int n2 = n / 2;
-    if (2 * n2 == n) return middle_mean(ws[n2 - 1], ws[n2]);
-    return ws[n2];
 }
 
 }  // namespace analysis
