@@ -45,6 +45,7 @@
 #include "analysis/robust.hpp"
 
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -54,6 +55,9 @@
 #include "analysis/extended.hpp"
 
 namespace analysis::robust {
+
+static_assert(FLT_EVAL_METHOD == 0,
+              "float and double operations round to their own type (SSE arithmetic)");
 
 namespace {
 
@@ -174,19 +178,24 @@ float add_square(float sum, double square) {
 
 }  // namespace
 
-// The running sum of the squares of w[0..n-1], in order, (a) and (c). The
-// sum never decreases. While it stays within one binade [2^e, 2^(e+1)) of
-// normal floats, its floats are the multiples of 2^(e-23) there, which are
-// exactly the doubles of [2^(e+29), 2^(e+30)): so the sum is carried as
-// base + sum, base = 2^(e+29), and one double addition of a square rounds it
-// to the nearest float of the binade, ties to even (the even doubles there
-// are the even floats). The extended sum rounded to float gives the same,
-// (c), unless its 64-bit rounding lands on a float midpoint that the exact
-// sum is not; then the exact rounding error, which Fast2Sum yields since the
-// carried sum exceeds the square, lies within 2^(e-64) of half the spacing
-// 2^(e-24). Such a step, a step that leaves the binade, and every step from
-// a sum that is zero, subnormal or of the top binade go through add_square.
-// So the serial chain is one double addition per square.
+// The running sum of the squares of w[0..n-1], in order, (a) and (c).
+//
+// The sum never decreases. While it stays within one binade [2^e, 2^(e+1))
+// of normal floats, its floats are the multiples of 2^(e-23) there, which
+// are exactly the doubles of [2^(e+29), 2^(e+30)): so the sum is carried as
+// base + sum, base = 2^(e+29), and one double addition of a square rounds
+// it to the nearest float, ties to even (the even doubles there are the even
+// floats). The extended sum x, rounded to 64 bits and then to float, gives
+// the same unless its 64-bit rounding lands on a float midpoint m that x is
+// not on: 0 < |x - m| <= 2^(e-64). Since the sum is a multiple of 2^(e-23),
+// that needs the square of w = M * 2^f (M odd, below 2^24) to lie that
+// close to, but not at, an odd multiple of 2^(e-24). If 2f > e - 64 the
+// square is a multiple of 2^2f, too coarse for that. Otherwise it needs M^2
+// within 2^(D-40) of an odd multiple of 2^D, D = e - 24 - 2f >= 40, and as
+// M^2 < 2^48, D <= 48: no M below 2^24 comes that close (the tests
+// enumerate those cases). So every step within the binade is one double
+// addition; a step that would leave it, and every step from a sum that is
+// zero, subnormal or in the top binade, is made by add_square.
 float sum_of_squares(const float* w, int n) {
     float sum2 = 0.0f;
     int i = 0;
@@ -195,15 +204,10 @@ float sum_of_squares(const float* w, int n) {
             const int e = static_cast<int>(std::bit_cast<std::uint32_t>(sum2) >> 23) - 127;
             const double base = power_of_two(e + 29);
             const double top = base + power_of_two(e + 1);
-            const double half_spacing = power_of_two(e - 24);
-            const double near = power_of_two(e - 62);
             double carried = base + static_cast<double>(sum2);
             for (; i < n; ++i) {
-                const double q = square(w[i]);
-                const double next = carried + q;
+                const double next = carried + square(w[i]);
                 if (!(next < top)) break;
-                const double error = q - (next - carried);
-                if (std::fabs(std::fabs(error) - half_spacing) <= near) break;
                 carried = next;
             }
             sum2 = static_cast<float>(carried - base);  // exact

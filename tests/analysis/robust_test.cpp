@@ -304,6 +304,26 @@ TEST(SumOfSquares, EqualsTheExtendedSumBitForBit) {
     }
 }
 
+TEST(SumOfSquares, NoSquareLiesJustOffAFloatMidpoint) {
+    // The cases that sum_of_squares rules out: for D from 40 to 48, no
+    // integer M below 2^24 has a square within 2^(D-40), but not at, an odd
+    // multiple c * 2^D. Near c * 2^D, consecutive squares lie more than
+    // 2^21 apart, so only the two integers around its square root can.
+    for (int d = 40; d <= 48; ++d) {
+        const std::int64_t reach = std::int64_t{1} << (d - 40);
+        for (std::int64_t c = 1; c << d <= std::int64_t{1} << 48; c += 2) {
+            const std::int64_t target = c << d;
+            const auto root = static_cast<std::int64_t>(std::sqrt(static_cast<double>(target)));
+            for (std::int64_t m = root - 2; m <= root + 2; ++m) {
+                if (m >= std::int64_t{1} << 24) continue;
+                const std::int64_t off = m * m - target;
+                EXPECT_FALSE(off != 0 && off >= -reach && off <= reach)
+                    << "M " << m << ", D " << d << ", c " << c;
+            }
+        }
+    }
+}
+
 // The iteration core against the plain loop: passes until the scale equals
 // the scale at the start of the pass (or, at a tolerant level, differs from
 // it by less than 1e-7 of the new scale), with no other end.
