@@ -314,9 +314,9 @@ Outcome iterate(const Level& level, float& as, float* locations, Tables& tables,
     }
     // The states repeat with period `cycle`. Two walks from the start, one
     // `cycle` passes ahead, first meet at the first state that recurs; the
-    // walk ahead has then made the pass that reached its first repeat. A
-    // settling pass cannot come first: it would recur within every cycle
-    // and so would have been met above.
+    // walk ahead has then made the pass that reached its first repeat. No
+    // pass before that settles the scale: one within the cycle would recur
+    // in every round of it, the first included, which the loop above made.
     float behind = as0;
     float* behind_locations = tables.start;
     float ahead = as0;

@@ -55,12 +55,12 @@ void BM_SlowSettlingLevel(benchmark::State& state) {
     const int nlabs = static_cast<int>(sites.size());
     auto v = variable(sites);
     const analysis::Design design{nlabs, 2, 2};
-    analysis::Work start{};
-    analysis::anova(v->data, v->dataln, design, 2.0f, start);
+    auto start = std::make_unique<analysis::Work>();
+    analysis::anova(v->data, v->dataln, design, 2.0f, *start);
     analysis::RobustFigures r{};
     for (auto _ : state) {
         state.PauseTiming();
-        v->work = start;
+        v->work = *start;
         state.ResumeTiming();
         r = analysis::ranova(v->data, design, 2.0f, v->work);
         benchmark::DoNotOptimize(r);
