@@ -77,11 +77,16 @@ void BM_SlowSettlingLevel(benchmark::State& state) {
 }
 BENCHMARK(BM_SlowSettlingLevel)->Unit(benchmark::kMillisecond);
 
+// The 8000 values of the 2000-site variable, site after site.
 void BM_Median(benchmark::State& state) {
-    auto v = variable(generated::many_sites(analysis::mlabs));
-    const float* values = &v->data[0][0][0];  // any 8000 floats will do
+    std::vector<float> values;
+    for (const generated::Site& site : generated::many_sites(analysis::mlabs)) {
+        values.insert(values.end(), site.begin(), site.end());
+    }
+    auto work = std::make_unique<analysis::Work>();
+    const int n = static_cast<int>(values.size());
     for (auto _ : state) {
-        benchmark::DoNotOptimize(analysis::median(values, analysis::median_capacity, v->work));
+        benchmark::DoNotOptimize(analysis::median(values.data(), n, *work));
     }
 }
 BENCHMARK(BM_Median)->Unit(benchmark::kMicrosecond);
