@@ -51,14 +51,28 @@ struct RobustFigures {
     float u4;                                 // R13
     float eu4_rel;                            // R14
     int passes[3];        // passes of the analytical, sampling, geochemical level
-    bool unsettled;       // some level was cut off before its scale settled
+    bool unsettled;       // some level stopped on a repeated state, its scale
+                          // unsettled
 };
 
-// A robust level stops after this many passes even if its scale has not
-// settled; legitimate data needs far fewer.
-inline constexpr int max_passes = 200000;
-
 inline constexpr int median_capacity = 4 * mlabs;
+
+namespace robust {
+
+// Work space of the robust iteration, one level at a time (robust.hpp). A
+// level has at most median_capacity values and as many locations.
+struct Tables {
+    float values[median_capacity];      // analytical level: data, packed
+    float locations[median_capacity];   // analytical level: batch, packed
+    float checkpoint[median_capacity];  // locations of the state that later
+                                        // states are compared with
+    float start[median_capacity];       // locations the level started from
+    float winsorised[median_capacity];  // the winsorised residuals of a pass
+    float kept[median_capacity];        // those that enter its sum of squares
+    float renewed[median_capacity];     // the locations it renews
+};
+
+}  // namespace robust
 
 // Work tables shared by anova and ranova for the current variable: anova
 // leaves the sample means and mean squares here, ranova starts from them.
@@ -68,9 +82,7 @@ struct Work {
     float labs[mlabs];
     float labsln[mlabs];
     float msl, msb, mse;
-    float wrep[mlabs][mbatch][mrep];
-    float wbatch[mlabs][mbatch];
-    float wlab[mlabs];
+    robust::Tables robust;
     float ws[median_capacity];
     // private work space of median: selection keys (value, arrival)
     std::uint64_t median_keys[median_capacity];
@@ -81,18 +93,12 @@ ClassicalFigures anova(const Table& data, const Table& dataln, Design design,
                        float cf, Work& work);
 
 // The robust analysis; expects work as anova left it for the same data.
-// pass_limit bounds the passes of every level (max_passes in the program).
-RobustFigures ranova(const Table& data, Design design, float cf, Work& work,
-                     int pass_limit = max_passes);
+RobustFigures ranova(const Table& data, Design design, float cf, Work& work);
 
 // Median of array[0..n-1] as straight insertion orders them (ascending; of
 // equal values the later one first; a NaN stops every scan that meets it);
 // NaN for n < 1 or n > median_capacity. array is left unchanged. Selects the
 // middle values in linear time instead of sorting.
 float median(const float* array, int n, Work& work);
-
-// The same median computed by straight insertion into ws[0..n-1], which then
-// holds the ordered values; quadratic, kept as the reference for median.
-float median_by_insertion(const float* array, int n, float* ws);
 
 }  // namespace analysis

@@ -10,8 +10,8 @@
 // order is therefore Sm' Nm S(m-1)' ... N1 S0', where Sk' is run Sk in the
 // NaN-free order above. median finds the run that holds each middle position
 // and selects within it (std::nth_element on keys that encode value and
-// reverse arrival), linear on average; median_by_insertion is the plain
-// quadratic form it must agree with bit for bit.
+// reverse arrival), linear on average, where straight insertion is
+// quadratic.
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -42,21 +42,28 @@ std::uint32_t value_key(float v) {
 }
 
 // The value of rank `rank` (0-based) of run[0..len-1], a NaN-free run, in
-// ascending order with later arrivals first among equal values.
-float select_in_run(const float* run, int len, int rank, std::uint64_t* keys) {
+// ascending order with later arrivals first among equal values; with `next`,
+// also the value of rank `rank` + 1 < len, the least key above the selected
+// one.
+float select_in_run(const float* run, int len, int rank, std::uint64_t* keys,
+                    float* next = nullptr) {
     const auto last = static_cast<std::uint32_t>(len - 1);
     for (int t = 0; t < len; ++t) {
         keys[t] = (static_cast<std::uint64_t>(value_key(run[t])) << 32) |
                   (last - static_cast<std::uint32_t>(t));
     }
     std::nth_element(keys, keys + rank, keys + len);
-    const auto reverse_index = static_cast<std::uint32_t>(keys[rank]);
-    return run[last - reverse_index];
+    if (next != nullptr) {
+        const std::uint64_t key = *std::min_element(keys + rank + 1, keys + len);
+        *next = run[last - static_cast<std::uint32_t>(key)];
+    }
+    return run[last - static_cast<std::uint32_t>(keys[rank])];
 }
 
-// The value at position `rank` (0-based) of the insertion order of
-// array[0..n-1].
-float value_at(const float* array, int n, int rank, std::uint64_t* keys) {
+// The values at positions `rank` and, with `next`, `rank` + 1 < n (0-based)
+// of the insertion order of array[0..n-1].
+float value_at(const float* array, int n, int rank, std::uint64_t* keys,
+               float* next = nullptr) {
     int position = 0;  // first position of the run being looked at
     int end = n;       // one past the run being looked at
     for (int idx = n - 1;; --idx) {
@@ -64,10 +71,17 @@ float value_at(const float* array, int n, int rank, std::uint64_t* keys) {
         const int begin = idx + 1;  // the run is array[begin..end-1]
         const int len = end - begin;
         if (rank < position + len || idx < 0) {
-            return select_in_run(array + begin, len, rank - position, keys);
+            if (next != nullptr && rank + 1 >= position + len) {
+                *next = value_at(array, n, rank + 1, keys);
+                next = nullptr;
+            }
+            return select_in_run(array + begin, len, rank - position, keys, next);
         }
         position += len;
-        if (rank == position) return array[idx];  // the NaN that ends the run
+        if (rank == position) {  // the NaN that ends the run
+            if (next != nullptr) *next = value_at(array, n, rank + 1, keys);
+            return array[idx];
+        }
         ++position;
         end = idx;
     }
@@ -81,26 +95,9 @@ float median(const float* array, int n, Work& work) {
     }
     const int n2 = n / 2;
     if (2 * n2 != n) return value_at(array, n, n2, work.median_keys);
-    const float lower = value_at(array, n, n2 - 1, work.median_keys);
-    const float upper = value_at(array, n, n2, work.median_keys);
+    float upper;
+    const float lower = value_at(array, n, n2 - 1, work.median_keys, &upper);
     return middle_mean(lower, upper);
-}
-
-float median_by_insertion(const float* array, int n, float* ws) {
-    if (n < 1 || n > median_capacity) {
-        return std::numeric_limits<float>::quiet_NaN();
-    }
-    ws[0] = array[0];
-    for (int i = 1; i < n; ++i) {
-        const float tmp = array[i];
-        int j = 0;
-        while (j < i && tmp > ws[j]) ++j;
-        for (int k = i; k > j; --k) ws[k] = ws[k - 1];
-        ws[j] = tmp;
-    }
-    const int n2 = n / 2;
-    if (2 * n2 == n) return middle_mean(ws[n2 - 1], ws[n2]);
-    return ws[n2];
 }
 
 }  // namespace analysis

@@ -2,8 +2,9 @@
 // per level, from the inside out (analytical, sampling, geochemical). At each
 // level the residuals from the current locations are winsorised at a multiple
 // of the current scale, and the locations and the scale are renewed from the
-// winsorised residuals until the scale settles. The settled locations of one
-// level are the data of the next.
+// winsorised residuals until the scale settles, or until the state of the
+// level repeats, which marks the figures unsettled (robust.hpp). The settled
+// locations of one level are the data of the next.
 //
 // Arithmetic as in the classical analysis: floats everywhere, each formula in
 // the x87 extended format rounded once on store, float running sums. The
@@ -13,6 +14,7 @@
 
 #include "analysis/anova.hpp"
 #include "analysis/extended.hpp"
+#include "analysis/robust.hpp"
 
 namespace analysis {
 
@@ -23,89 +25,56 @@ using namespace arith;
 constexpr float c = 1.5f;           // clipping constant
 constexpr float beta = 0.7785f;     // consistency factor of the scale
 constexpr float mad_factor = 1.483f;
-constexpr float tolerance = 1e-7f;  // relative change that settles the
-                                    // geochemical scale
 constexpr float sqrt2 = 1.4142135f;
-
-// r limited to [-limit, +limit]; a NaN residual yields +limit, and a NaN
-// limit lets r through unchanged.
-ext winsorise(ext r, ext limit) {
-    if (std::isnan(r)) return limit;
-    const ext x = (r > limit) ? limit : r;
-    return (x < -limit) ? -limit : x;
-}
 
 // Clipping factor c * sqrt(df / n) of a level with n units per group.
 float clipping(int df, int n) {
     return narrow(wide(c) * std::sqrt(count(df) / count(n)));
 }
 
-// Runs passes of one level until its scale settles: `pass` takes the scale
-// at the start of the pass (which it may mark as settled by overwriting it
-// with the new one) and returns the new scale. A NaN scale ends the level at
-// once; so does the pass limit, which sets unsettled.
-template <class Pass>
-int iterate(float& as, int pass_limit, bool& unsettled, Pass pass) {
-    for (int passes = 1;; ++passes) {
-        float as1 = as;
-        as = pass(as1);
-        if (as == as1 || std::isnan(as)) return passes;
-        if (passes == pass_limit) {
-            unsettled = true;
-            return passes;
-        }
-    }
+void record(RobustFigures& f, int level, robust::Outcome outcome) {
+    f.passes[level] = outcome.passes;
+    if (!outcome.settled) f.unsettled = true;
 }
 
 }  // namespace
 
-RobustFigures ranova(const Table& data, Design d, float cf, Work& w, int pass_limit) {
+RobustFigures ranova(const Table& data, Design d, float cf, Work& w) {
+    return robust::ranova(data, d, cf, w, robust::fast_pass);
+}
+
+RobustFigures robust::ranova(const Table& data, Design d, float cf, Work& w, Pass pass) {
     const int nlabs = d.nlabs;
     const int nbatch = d.nbatch;
     const int nreps = d.nreps;
+    Tables& t = w.robust;
     RobustFigures f{};
 
-    // Analytical level: locations batch(i,j), residuals of the analyses.
+    // Analytical level: locations batch(i,j), residuals of the analyses. The
+    // level works on packed copies of data and batch.
     int l = 0;
     for (int i = 0; i < nlabs; ++i) {
         for (int j = 0; j < nbatch; ++j) {
+            t.locations[i * nbatch + j] = w.batch[i][j];
             for (int k = 0; k < nreps; ++k) {
+                t.values[l] = data[i][j][k];
                 w.ws[l++] = narrow(std::fabs(wide(data[i][j][k]) - wide(w.batch[i][j])));
             }
         }
     }
     float as = median(w.ws, nlabs * nbatch * nreps, w);
     if (as <= 0) as = narrow(std::sqrt(wide(w.mse)));
-    const float c1 = clipping(nreps - 1, nreps);
-    f.passes[0] = iterate(as, pass_limit, f.unsettled, [&](float& as1) {
-        const ext limit = wide(c1) * wide(as1);
-        float sum2 = 0.0f;
-        for (int i = 0; i < nlabs; ++i) {
-            for (int j = 0; j < nbatch; ++j) {
-                w.wbatch[i][j] = 0.0f;
-                for (int k = 0; k < nreps; ++k) {
-                    const float wr = narrow(
-                        winsorise(wide(data[i][j][k]) - wide(w.batch[i][j]), limit));
-                    w.wrep[i][j][k] = wr;
-                    w.wbatch[i][j] = add(w.wbatch[i][j], wide(wr));
-                    sum2 = add(sum2, wide(wr) * wide(wr));
-                }
-            }
-        }
-        const float scale = narrow(std::sqrt(
-            wide(sum2) /
-            (((count(nreps - 1) * wide(beta)) * count(nbatch)) * count(nlabs))));
-        for (int i = 0; i < nlabs; ++i) {
-            for (int j = 0; j < nbatch; ++j) {
-                w.batch[i][j] =
-                    narrow(wide(w.batch[i][j]) + wide(w.wbatch[i][j]) / count(nreps));
-            }
-        }
-        return scale;
-    });
+    const Level analytical{
+        t.values, nlabs * nbatch, nreps, clipping(nreps - 1, nreps),
+        ((count(nreps - 1) * wide(beta)) * count(nbatch)) * count(nlabs), false};
+    record(f, 0, iterate(analytical, as, t.locations, t, pass));
+    for (int i = 0; i < nlabs; ++i) {
+        for (int j = 0; j < nbatch; ++j) w.batch[i][j] = t.locations[i * nbatch + j];
+    }
     w.mse = narrow(wide(as) * wide(as));
 
-    // Sampling level: locations labs(i), residuals of the sample locations.
+    // Sampling level: locations labs(i), residuals of the sample locations
+    // (still packed in t.locations).
     for (int i = 0; i < nlabs; ++i) {
         for (int j = 0; j < nbatch; ++j) w.ws[j] = w.batch[i][j];
         w.labs[i] = median(w.ws, nbatch, w);
@@ -117,26 +86,9 @@ RobustFigures ranova(const Table& data, Design d, float cf, Work& w, int pass_li
     }
     as = narrow(wide(median(w.ws, nlabs * nbatch, w)) * wide(mad_factor));
     if (as <= 0) as = narrow(std::sqrt(wide(w.msb) / count(nreps)));
-    const float c2 = clipping(nbatch - 1, nbatch);
-    f.passes[1] = iterate(as, pass_limit, f.unsettled, [&](float& as1) {
-        const ext limit = wide(c2) * wide(as1);
-        float sum2 = 0.0f;
-        for (int i = 0; i < nlabs; ++i) {
-            w.wlab[i] = 0.0f;
-            for (int j = 0; j < nbatch; ++j) {
-                const float wb =
-                    narrow(winsorise(wide(w.batch[i][j]) - wide(w.labs[i]), limit));
-                w.wbatch[i][j] = wb;
-                w.wlab[i] = add(w.wlab[i], wide(wb));
-                sum2 = add(sum2, wide(wb) * wide(wb));
-            }
-        }
-        for (int i = 0; i < nlabs; ++i) {
-            w.labs[i] = narrow(wide(w.labs[i]) + wide(w.wlab[i]) / count(nbatch));
-        }
-        return narrow(std::sqrt(
-            wide(sum2) / ((count(nlabs) * wide(beta)) * count(nbatch - 1))));
-    });
+    const Level sampling{t.locations, nlabs, nbatch, clipping(nbatch - 1, nbatch),
+                         (count(nlabs) * wide(beta)) * count(nbatch - 1), false};
+    record(f, 1, iterate(sampling, as, w.labs, t, pass));
     w.msb = narrow((count(nreps) * wide(as)) * wide(as));
 
     // Geochemical level: location am, residuals of the site locations.
@@ -146,26 +98,9 @@ RobustFigures ranova(const Table& data, Design d, float cf, Work& w, int pass_li
     }
     as = narrow(wide(median(w.ws, nlabs, w)) * wide(mad_factor));
     if (as <= 0) as = narrow(std::sqrt(wide(w.msl) / count(nbatch * nreps)));
-    const float c3 = clipping(nlabs - 1, nlabs);
-    f.passes[2] = iterate(as, pass_limit, f.unsettled, [&](float& as1) {
-        const ext limit = wide(c3) * wide(as1);
-        float sum1 = 0.0f;
-        float sum2 = 0.0f;
-        for (int i = 0; i < nlabs; ++i) {
-            const float wl = narrow(winsorise(wide(w.labs[i]) - wide(am), limit));
-            w.wlab[i] = wl;
-            sum1 = add(sum1, wide(wl));
-            sum2 = add(sum2, wide(wl) * wide(wl));
-        }
-        const float scale =
-            narrow(std::sqrt(wide(sum2) / (count(nlabs - 1) * wide(beta))));
-        am = narrow(wide(am) + wide(sum1) / count(nlabs));
-        // A relative change below the tolerance settles the scale.
-        if (std::fabs(wide(scale) - wide(as1)) / wide(scale) < wide(tolerance)) {
-            as1 = scale;
-        }
-        return scale;
-    });
+    const Level geochemical{w.labs, 1, nlabs, clipping(nlabs - 1, nlabs),
+                            count(nlabs - 1) * wide(beta), true};
+    record(f, 2, iterate(geochemical, as, &am, t, pass));
     w.msl = narrow(((wide(as) * wide(as)) * count(nreps)) * count(nbatch));
 
     // Components.

@@ -3,7 +3,6 @@
 // number of decimals, ties to even.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "analysis/anova.hpp"
+#include "analysis/generated_sites.hpp"
 
 namespace {
 
@@ -24,9 +24,7 @@ using analysis::Work;
 
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 
-// The four values of a site in data-row order: sample 1 analyses 1 and 2,
-// then sample 2 analyses 1 and 2.
-using Site = std::array<float, 4>;
+using generated::Site;
 
 // The printed digits of v with d decimals; "NaN" for any not-a-number.
 std::string shown(float v, int d) {
@@ -84,11 +82,12 @@ std::unique_ptr<Variable> analysed(const std::vector<Site>& sites) {
     return v;
 }
 
-void expect_passes(const RobustFigures& r, int analytical, int sampling, int geochemical) {
+void expect_passes(const RobustFigures& r, int analytical, int sampling, int geochemical,
+                   bool unsettled = false) {
     EXPECT_EQ(r.passes[0], analytical);
     EXPECT_EQ(r.passes[1], sampling);
     EXPECT_EQ(r.passes[2], geochemical);
-    EXPECT_FALSE(r.unsettled);
+    EXPECT_EQ(r.unsettled, unsettled);
 }
 
 const std::vector<Site> two_sites = {{10, 12, 14, 16}, {20, 22, 24, 26}};
@@ -160,18 +159,6 @@ TEST(Robust, AnalyticalScaleShrinksThroughSubnormals) {
                {"84.037155", "15.962845", "0.000000", "15.962845"});
     expect_row("R7", {r.rel_b, r.rel_e, r.rel_m}, {"11.797853", "0.000000", "11.797853"});
     expect_row("R8, R13, R14", {r.am, r.u4, r.eu4_rel}, {"10.783334", "0.449791", "8.342341"});
-}
-
-TEST(Robust, PassLimitCutsALevelOffWithItsCurrentValues) {
-    auto v = variable({{10, 10, 11, 11}, {12, 12, 12.5f, 12.5f}, {9, 9.4f, 10, 10}});
-    const analysis::Design design{v->nlabs, 2, 2};
-    analysis::anova(v->data, v->dataln, design, 2.0f, v->work);
-    const RobustFigures r = analysis::ranova(v->data, design, 2.0f, v->work, 100);
-    EXPECT_TRUE(r.unsettled);
-    EXPECT_EQ(r.passes[0], 100);
-    // The later levels still settle.
-    EXPECT_LT(r.passes[1], 100);
-    EXPECT_LT(r.passes[2], 100);
 }
 
 TEST(Robust, AllValuesEqual) {
@@ -247,10 +234,11 @@ TEST(Analysis, OneSite) {
     expect_row("rows 4, 5, 10", {c.ssl, c.sl, c.ybar}, {"0.000000", "0.000000", "2.500000"});
     expect_row("row 5", {c.sb, c.se}, {"1.322876", "0.707107"});
 
-    // The geochemical scale is NaN from its fallback on, so the level stops
-    // after one pass with a NaN mean square.
+    // The geochemical scale is NaN from its fallback on: the first pass
+    // repeats the starting state, and the level stops there, unsettled, with
+    // a NaN mean square.
     const RobustFigures& r = v->robust;
-    expect_passes(r, 2, 2, 1);
+    expect_passes(r, 2, 2, 1, true);
     EXPECT_TRUE(std::isnan(v->work.msl));
     expect_row("R4", {r.sl}, {"0.000000"});
     expect_row("R8", {r.am}, {"2.500000"});
@@ -266,9 +254,10 @@ TEST(Analysis, NoSites) {
                           c.rel_b, c.rel_e, c.rel_m, c.fac_e, c.fac_m, c.ybar, c.total_sd}) {
         EXPECT_TRUE(std::isnan(x));
     }
+    // Every scale is 0/0: a NaN from the median that turns into the NaN of
+    // 0/0 after one pass and then repeats.
     const RobustFigures& r = v->robust;
-    EXPECT_FALSE(r.unsettled);
-    EXPECT_LE(r.passes[0] + r.passes[1] + r.passes[2], 6);
+    expect_passes(r, 2, 2, 2, true);
     expect_row("R4", {r.sl, r.sb}, {"0.000000", "0.000000"});
     for (const float x : {r.se, r.smo, r.var_e, r.sm, r.share_l, r.share_b, r.share_e, r.smp,
                           r.rel_b, r.rel_e, r.rel_m, r.am, r.total_sd, r.u, r.eu, r.eu_rel,
@@ -284,30 +273,8 @@ TEST(Robust, NanInDataTerminates) {
     for (const int p : r.passes) EXPECT_LT(p, 1000);
 }
 
-// Site locations, sample and analysis deviations from a fixed generator;
-// every 97th analysis is an outlier.
-std::vector<Site> many_sites(int nlabs) {
-    std::vector<Site> sites(static_cast<std::size_t>(nlabs));
-    unsigned state = 12345u;
-    auto next = [&state] {  // uniform in [-1, 1)
-        state = state * 1103515245u + 12345u;
-        return static_cast<float>((state >> 8) & 0xFFFF) / 32768.0f - 1.0f;
-    };
-    int count = 0;
-    for (Site& s : sites) {
-        const float location = 100.0f + 20.0f * next();
-        for (int j = 0; j < 2; ++j) {
-            const float sample = location + 3.0f * next();
-            for (int k = 0; k < 2; ++k) {
-                s[2 * j + k] = sample + next() + (++count % 97 == 0 ? 40.0f : 0.0f);
-            }
-        }
-    }
-    return sites;
-}
-
 TEST(Robust, TwoThousandSites) {
-    auto v = variable(many_sites(analysis::mlabs));
+    auto v = variable(generated::many_sites(analysis::mlabs));
     const auto start = std::chrono::steady_clock::now();
     v->analyse();
     const double seconds =

@@ -15,12 +15,32 @@
 namespace {
 
 using analysis::median;
-using analysis::median_by_insertion;
 using analysis::median_capacity;
 using analysis::Work;
 
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 constexpr float inf = std::numeric_limits<float>::infinity();
+
+// The median by straight insertion into ws[0..n-1], which then holds the
+// ordered values: the plain quadratic form that median must agree with.
+float median_by_insertion(const float* array, int n, float* ws) {
+    if (n < 1 || n > median_capacity) return nan;
+    ws[0] = array[0];
+    for (int i = 1; i < n; ++i) {
+        const float tmp = array[i];
+        int j = 0;
+        while (j < i && tmp > ws[j]) ++j;
+        for (int k = i; k > j; --k) ws[k] = ws[k - 1];
+        ws[j] = tmp;
+    }
+    const int n2 = n / 2;
+    // The mean of the two middle values in extended precision, rounded once.
+    if (2 * n2 == n) {
+        return static_cast<float>(
+            (static_cast<long double>(ws[n2 - 1]) + static_cast<long double>(ws[n2])) * 0.5L);
+    }
+    return ws[n2];
+}
 
 std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
 

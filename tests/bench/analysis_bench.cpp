@@ -1,11 +1,15 @@
-// Time of the classical and robust analysis of one variable of 2000 sites,
-// and of the median of 8000 values.
+// Time of the classical and robust analysis of one variable, of a robust
+// level that needs many passes, and of the median of 8000 values. Only the
+// analyses' public interface is used, so that the same program can time an
+// earlier build of them.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "analysis/anova.hpp"
+#include "analysis/generated_sites.hpp"
 
 namespace {
 
@@ -15,26 +19,14 @@ struct Variable {
     analysis::Work work{};
 };
 
-// Site locations, sample and analysis deviations from a fixed generator;
-// every 97th analysis is an outlier.
-std::unique_ptr<Variable> many_sites(int nlabs) {
+std::unique_ptr<Variable> variable(const std::vector<generated::Site>& sites) {
     auto v = std::make_unique<Variable>();
-    unsigned state = 12345u;
-    auto next = [&state] {
-        state = state * 1103515245u + 12345u;
-        return static_cast<float>((state >> 8) & 0xFFFF) / 32768.0f - 1.0f;
-    };
-    int count = 0;
-    for (int i = 0; i < nlabs; ++i) {
-        const float location = 100.0f + 20.0f * next();
-        for (int j = 0; j < 2; ++j) {
-            const float sample = location + 3.0f * next();
-            for (int k = 0; k < 2; ++k) {
-                const float x = sample + next() + (++count % 97 == 0 ? 40.0f : 0.0f);
-                v->data[i][j][k] = x;
-                v->dataln[i][j][k] = static_cast<float>(
-                    static_cast<double>(std::log(static_cast<long double>(x))));
-            }
+    for (std::size_t i = 0; i < sites.size(); ++i) {
+        for (int q = 0; q < 4; ++q) {
+            const float x = sites[i][q];
+            v->data[i][q / 2][q % 2] = x;
+            v->dataln[i][q / 2][q % 2] =
+                static_cast<float>(static_cast<double>(std::log(static_cast<long double>(x))));
         }
     }
     return v;
@@ -42,7 +34,7 @@ std::unique_ptr<Variable> many_sites(int nlabs) {
 
 void BM_AnalyseOneVariable(benchmark::State& state) {
     const int nlabs = static_cast<int>(state.range(0));
-    auto v = many_sites(nlabs);
+    auto v = variable(generated::many_sites(nlabs));
     const analysis::Design design{nlabs, 2, 2};
     analysis::RobustFigures r{};
     for (auto _ : state) {
@@ -56,11 +48,45 @@ void BM_AnalyseOneVariable(benchmark::State& state) {
 }
 BENCHMARK(BM_AnalyseOneVariable)->Arg(5)->Arg(1500)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
-void BM_Median(benchmark::State& state) {
-    auto v = many_sites(analysis::mlabs);
-    const float* values = &v->data[0][0][0];  // any 8000 floats will do
+// The one-decimal data whose analytical level needs about 280,000 passes:
+// the time of the whole robust analysis is almost all that level's.
+void BM_SlowSettlingLevel(benchmark::State& state) {
+    const auto sites = generated::one_decimal_sites();
+    const int nlabs = static_cast<int>(sites.size());
+    auto v = variable(sites);
+    const analysis::Design design{nlabs, 2, 2};
+    auto start = std::make_unique<analysis::Work>();
+    analysis::anova(v->data, v->dataln, design, 2.0f, *start);
+    analysis::RobustFigures r{};
     for (auto _ : state) {
-        benchmark::DoNotOptimize(analysis::median(values, analysis::median_capacity, v->work));
+        state.PauseTiming();
+        v->work = *start;
+        state.ResumeTiming();
+        r = analysis::ranova(v->data, design, 2.0f, v->work);
+        benchmark::DoNotOptimize(r);
+    }
+    const double passes = r.passes[0] + r.passes[1] + r.passes[2];
+    // A pass takes 4, 2 and 1 values per site at the three levels.
+    const double values = (4.0 * r.passes[0] + 2.0 * r.passes[1] + r.passes[2]) * nlabs;
+    using benchmark::Counter;
+    state.counters["analytical passes"] = r.passes[0];
+    state.counters["time per pass"] =
+        Counter(passes, Counter::kIsIterationInvariantRate | Counter::kInvert);
+    state.counters["time per value"] =
+        Counter(values, Counter::kIsIterationInvariantRate | Counter::kInvert);
+}
+BENCHMARK(BM_SlowSettlingLevel)->Unit(benchmark::kMillisecond);
+
+// The 8000 values of the 2000-site variable, site after site.
+void BM_Median(benchmark::State& state) {
+    std::vector<float> values;
+    for (const generated::Site& site : generated::many_sites(analysis::mlabs)) {
+        values.insert(values.end(), site.begin(), site.end());
+    }
+    auto work = std::make_unique<analysis::Work>();
+    const int n = static_cast<int>(values.size());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(analysis::median(values.data(), n, *work));
     }
 }
 BENCHMARK(BM_Median)->Unit(benchmark::kMicrosecond);

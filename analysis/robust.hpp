@@ -1,0 +1,66 @@
+// The iteration core of the robust analysis. ranova runs it for the
+// analytical, sampling and geochemical levels in turn; the tests and the
+// benchmarks reach it here.
+#pragma once
+
+#include "analysis/anova.hpp"
+
+namespace analysis::robust {
+
+using ext = long double;
+
+// One level: `groups` groups of `per` values, stored group after group, and
+// one location per group. A pass from scale as1 winsorises the residual of
+// every value from its group's location at clip * as1, renews each location
+// by the mean winsorised residual of its group, and the scale by
+// sqrt(sum of the squared winsorised residuals / divisor).
+//
+//   analytical:  groups = samples, per = nreps,  locations batch(i,j)
+//   sampling:    groups = sites,   per = nbatch, locations labs(i)
+//   geochemical: groups = 1,       per = nlabs,  location am
+struct Level {
+    const float* values;
+    int groups;
+    int per;
+    float clip;
+    ext divisor;    // degrees of freedom times beta, unrounded
+    bool tolerant;  // a relative change below 1e-7 also settles the scale
+};
+
+// One pass from scale as1: renews locations[0..groups-1] in place and returns
+// the new scale. plain_pass evaluates every step as written, in extended
+// precision rounded once on store, and uses no tables; fast_pass gives the
+// same bits, moving the steps where that is provably exact to float and
+// double arithmetic.
+float plain_pass(const Level& level, float as1, float* locations, Tables& tables);
+float fast_pass(const Level& level, float as1, float* locations, Tables& tables);
+
+// The running float sum of the squares of w[0..n-1], each addition
+// evaluated in extended precision and rounded to float, as fast_pass
+// computes it.
+float sum_of_squares(const float* w, int n);
+
+using Pass = float (*)(const Level&, float, float*, Tables&);
+
+// Whether a pass that turned scale as1 into as settles the level: as equals
+// as1, or, at a tolerant level, differs from it by less than 1e-7 of as.
+bool settles(const Level& level, float as1, float as);
+
+struct Outcome {
+    int passes;
+    bool settled;  // false: stopped on a repeated state
+};
+
+// Passes from scale `as` and `locations` until the scale settles, or until
+// the state (the scale and every location, bit for bit) equals the state
+// after an earlier pass or the starting one: from there the passes would
+// repeat for ever. Leaves the state after the last pass in `as` and
+// `locations`; on a repeat that is the first repeated state, and `passes`
+// the number of the pass that reached it.
+Outcome iterate(const Level& level, float& as, float* locations, Tables& tables,
+                Pass pass = fast_pass);
+
+// ranova with the given pass at every level.
+RobustFigures ranova(const Table& data, Design design, float cf, Work& work, Pass pass);
+
+}  // namespace analysis::robust

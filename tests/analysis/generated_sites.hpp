@@ -1,0 +1,78 @@
+// Variables made by fixed generators, for the analysis tests and benchmarks.
+#pragma once
+
+#include <array>
+#include <vector>
+
+namespace generated {
+
+// The four values of a site in data-row order: sample 1 analyses 1 and 2,
+// then sample 2 analyses 1 and 2.
+using Site = std::array<float, 4>;
+
+// A linear congruential generator; next() is uniform in [0, 65536).
+class Numbers {
+public:
+    explicit Numbers(unsigned seed) : state_(seed) {}
+    unsigned next() {
+        state_ = state_ * 1103515245u + 12345u;
+        return (state_ >> 8) & 0xFFFF;
+    }
+    // Uniform in [-1, 1).
+    float unit() { return static_cast<float>(next()) / 32768.0f - 1.0f; }
+
+private:
+    unsigned state_;
+};
+
+// Site locations, sample and analysis deviations; every 97th analysis is an
+// outlier.
+inline std::vector<Site> many_sites(int nlabs) {
+    std::vector<Site> sites(static_cast<std::size_t>(nlabs));
+    Numbers numbers(12345u);
+    int count = 0;
+    for (Site& s : sites) {
+        const float location = 100.0f + 20.0f * numbers.unit();
+        for (int j = 0; j < 2; ++j) {
+            const float sample = location + 3.0f * numbers.unit();
+            for (int k = 0; k < 2; ++k) {
+                s[2 * j + k] = sample + numbers.unit() + (++count % 97 == 0 ? 40.0f : 0.0f);
+            }
+        }
+    }
+    return sites;
+}
+
+// Values of one decimal, as a laboratory reports them (each the float
+// nearest its decimal text), with mostly identical duplicate analyses:
+// `differing` of the 2 * nlabs samples, spread evenly, have a second
+// analysis 0.1 to 0.3 above the first. More than half of the analytical
+// residuals are zero, so the analytical level starts from the classical
+// scale; every nonzero residual is then winsorised in every pass, and the
+// scale shrinks by a factor of about (differing * 2 * 1.125 / 0.7785 /
+// (2 * nlabs))^(1/2) per pass until the sum of squares drops into the
+// subnormal range. With 146 sites and 101 such samples that factor is
+// 0.99984 and the level settles after 283,477 passes.
+inline std::vector<Site> one_decimal_sites(int nlabs = 146, int differing = 101) {
+    std::vector<Site> sites(static_cast<std::size_t>(nlabs));
+    Numbers numbers(1u);
+    const long samples = 2L * nlabs;
+    for (int i = 0; i < nlabs; ++i) {
+        const int location = 80 + static_cast<int>(numbers.next() % 80);  // tenths
+        for (int j = 0; j < 2; ++j) {
+            const int sample = location + static_cast<int>(numbers.next() % 9) - 4;
+            const long index = 2L * i + j;
+            const bool differs = index * differing / samples != (index + 1) * differing / samples;
+            for (int k = 0; k < 2; ++k) {
+                const int tenths =
+                    sample + (differs && k == 1 ? 1 + static_cast<int>(numbers.next() % 3) : 0);
+                // Correctly rounded: tenths and 10 have 24 bits or fewer, and
+                // rounding a double quotient to float rounds only once.
+                sites[i][2 * j + k] = static_cast<float>(tenths / 10.0);
+            }
+        }
+    }
+    return sites;
+}
+
+}  // namespace generated
