@@ -72,7 +72,7 @@ int talvero4a_gr() {
     // First phase: read and check the data file, write the work files and
     // the control file.
     File datafile;
-    datafile.open(std::string_view(afile, sizeof afile));
+    datafile.open_data_file(std::string_view(afile, sizeof afile));
     const intake::HeaderCommas commas = intake::read_header_commas(datafile, af2.af);
     const int ncol = commas.within - 1;
     const int isam = intake::count_rows(datafile);

@@ -14,6 +14,13 @@ static_assert(excluded.size() == 30);
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
+bool equal_ignoring_case(std::string_view stem, std::string_view lower_case_word) {
+    if (stem.size() != lower_case_word.size()) return false;
+    for (std::size_t i = 0; i < stem.size(); ++i)
+        if (lower(stem[i]) != lower_case_word[i]) return false;
+    return true;
+}
+
 }  // namespace
 
 std::string_view header_field(const Header& header, int j) {
@@ -31,9 +38,7 @@ int file_stem(std::string_view field, char* stem) {
 
 void report_name(std::string_view stem, std::string& name) {
     name.assign(stem);
-    bool results = stem.size() == 7;
-    for (std::size_t i = 0; results && i < stem.size(); ++i) results = lower(stem[i]) == "results"[i];
-    if (results) name += '_';
+    if (equal_ignoring_case(stem, "results") || equal_ignoring_case(stem, "au")) name += '_';
     name += "X.TXT";
 }
 

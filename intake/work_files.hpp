@@ -23,9 +23,12 @@ std::string_view header_field(const Header& header, int j);
 // Returns the stem's length; stem has room for max_field characters.
 int file_stem(std::string_view field, char* stem);
 
-// The name of the variable report of a stem. A stem that reads "results" in
-// any letter case would name the results file on a file system that ignores
-// letter case, so its report takes an underscore, which no stem holds.
+// The name of the variable report of a stem. Two stems, in any letter case,
+// would not name a report file of its own everywhere: "results" names the
+// results file on a file system that ignores letter case, and "Au" (gold)
+// gives "AuX", which Windows takes for its reserved device AUX. Their report
+// takes an underscore, which no stem holds, on every platform, so that the
+// control file is the same everywhere.
 void report_name(std::string_view stem, std::string& name);
 
 // Writes "FILETP.CTL": per variable its report name and its variance-share

@@ -1,13 +1,11 @@
 #include "records/channel.hpp"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "records/ending.hpp"
-#include "records/greek.hpp"
+#include "records/platform.hpp"
 
 namespace records {
 
@@ -15,6 +13,9 @@ namespace {
 
 constexpr std::size_t file_buffer_size = std::size_t{1} << 20;
 constexpr std::size_t console_buffer_size = std::size_t{1} << 16;
+
+// The data file of the run, kept from every other opening.
+const File* data_file = nullptr;
 
 }  // namespace
 
@@ -26,15 +27,13 @@ Channel::Channel(std::size_t buffer_size, std::string name, int fd)
 bool Channel::refill(const Where& where) {
     if (writing_) flush(where);
     in_pos_ = in_len_ = 0;
-    for (;;) {
-        const ssize_t got = ::read(fd_, in_buf_.data(), in_buf_.size());
-        if (got >= 0) {
-            in_len_ = static_cast<std::size_t>(got);
-            return got > 0;
-        }
-        if (errno != EINTR) fail_os(where, Action::reading, this, errno);
-    }
+    const long got = read_in(in_buf_.data(), in_buf_.size());
+    if (got < 0) fail_os(where, Action::reading, this, errno);
+    in_len_ = static_cast<std::size_t>(got);
+    return got > 0;
 }
+
+long Channel::read_in(char* bytes, std::size_t n) { return platform::read(fd_, bytes, n); }
 
 void Channel::skip_record(const Where& where) {
     for (;;) {
@@ -92,11 +91,8 @@ void Channel::enter_writing(const Where&) { writing_ = true; }
 
 void Channel::write_out(const char* bytes, std::size_t n, const Where& where) {
     while (n > 0) {
-        const ssize_t done = ::write(fd_, bytes, n);
-        if (done < 0) {
-            if (errno == EINTR) continue;
-            fail_os(where, Action::writing, this, errno);
-        }
+        const long done = platform::write(fd_, bytes, n);
+        if (done < 0) fail_os(where, Action::writing, this, errno);
         bytes += done;
         n -= static_cast<std::size_t>(done);
     }
@@ -107,39 +103,52 @@ void Channel::write_out(const char* bytes, std::size_t n, const Where& where) {
 File::File() : Channel(file_buffer_size, std::string(), -1) {}
 
 File::~File() {
-    if (is_open()) detail::unregister_file(this);
+    if (data_file == this) data_file = nullptr;
+    close_quietly();
 }
 
-void File::open(std::string_view name, const Where& where) {
+void File::open(std::string_view name, const Where& where) { open(name, NameCode::cp1253, where); }
+
+void File::open_data_file(std::string_view typed_name, const Where& where) {
+    open(typed_name, NameCode::cp737, where);
+    data_file = this;
+}
+
+void File::open(std::string_view name, NameCode code, const Where& where) {
     if (is_open()) close(where);
+    if (data_file == this) data_file = nullptr;
     name_.assign(without_trailing_blanks(name));
-    // The bytes of the name go to the file system unchanged; a name that
-    // holds a NUL byte cannot be handed over whole and is refused.
+    // The name goes to the file system whole; a name that holds a NUL byte
+    // cannot be handed over whole and is refused.
+    using platform::Access;
     int fd = -1;
     int err = EINVAL;
+    bool read_only = false;
     if (name_.find('\0') == std::string::npos) {
-        fd = ::open(name_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        const std::filesystem::path native = platform::native_name(name_, code);
+        fd = platform::open(native, Access::read_write);
         err = errno;
         if (fd < 0 && (err == EACCES || err == EPERM || err == EROFS)) {
-            fd = ::open(name_.c_str(), O_RDONLY | O_CLOEXEC);
+            fd = platform::open(native, Access::read_only);
             err = errno;
+            read_only = fd >= 0;
             if (fd < 0 && (err == EACCES || err == EPERM || err == ENOENT)) {
-                fd = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+                fd = platform::open(native, Access::write_only);
                 err = errno;
             }
         }
     }
     const char* refusal = fd < 0 ? std::strerror(err) : nullptr;
-    // One file open twice would have two writers, or a writer cutting the
-    // file that is being read (a data file named like a work file): refused.
-    struct stat status {};
-    if (fd >= 0 && ::fstat(fd, &status) == 0) {
-        device_ = status.st_dev;
-        inode_ = status.st_ino;
-        if (detail::already_open(*this) != nullptr) {
-            ::close(fd);
+    if (fd >= 0) {
+        // One file open twice would have two writers, or a writer cutting
+        // the file that is being read (a data file named like a work file);
+        // and an output named like the data file would overwrite the data.
+        identity_ = platform::identity(fd);
+        if (detail::already_open(*this) != nullptr)
             refusal = "File is already open";
-        }
+        else if (data_file != nullptr && same_file_as(*data_file))
+            refusal = "File is the data file";
+        if (refusal != nullptr) platform::close(fd);
     }
     if (refusal != nullptr) {
         std::string message = "Cannot open file '";
@@ -149,6 +158,8 @@ void File::open(std::string_view name, const Where& where) {
         fail(where, Action::opening, nullptr, message);
     }
     fd_ = fd;
+    read_only_ = read_only;
+    flush_each_record_ = false;
     drop_input();
     out_len_ = 0;
     writing_ = false;
@@ -157,7 +168,7 @@ void File::open(std::string_view name, const Where& where) {
 
 void File::rewind(const Where& where) {
     flush(where);
-    if (::lseek(fd_, 0, SEEK_SET) < 0) fail_os(where, Action::reading, this, errno);
+    if (platform::seek(fd_, 0, SEEK_SET) < 0) fail_os(where, Action::reading, this, errno);
     drop_input();
     writing_ = false;
 }
@@ -166,14 +177,21 @@ void File::rewind(const Where& where) {
 // writing position cuts the file there: a file that a run writes holds
 // exactly the records the run wrote to it.
 void File::enter_writing(const Where& where) {
-    const off_t here = ::lseek(fd_, -static_cast<off_t>(in_len_ - in_pos_), SEEK_CUR);
+    const long long here = platform::seek(fd_, -static_cast<long long>(in_len_ - in_pos_), SEEK_CUR);
     if (here < 0) fail_os(where, Action::writing, this, errno);
     drop_input();
-    const off_t end = ::lseek(fd_, 0, SEEK_END);
-    if (end < 0) fail_os(where, Action::writing, this, errno);
-    if (end > here && ::ftruncate(fd_, here) != 0) fail_os(where, Action::writing, this, errno);
-    if (::lseek(fd_, here, SEEK_SET) < 0) fail_os(where, Action::writing, this, errno);
     writing_ = true;
+    if (read_only_) {
+        // Reached through the read-only fallback, the file refuses every
+        // write: each record goes out at once, so that the run ends at the
+        // first one with the system's own words for the refused write.
+        flush_each_record_ = true;
+        return;
+    }
+    const long long end = platform::seek(fd_, 0, SEEK_END);
+    if (end < 0) fail_os(where, Action::writing, this, errno);
+    if (end > here && platform::truncate(fd_, here) != 0) fail_os(where, Action::writing, this, errno);
+    if (platform::seek(fd_, here, SEEK_SET) < 0) fail_os(where, Action::writing, this, errno);
 }
 
 void File::close(const Where& where) {
@@ -184,7 +202,7 @@ void File::close(const Where& where) {
     fd_ = -1;
     drop_input();
     writing_ = false;
-    if (::close(fd) != 0 && errno != EINTR) fail_os(where, Action::closing, this, errno);
+    if (platform::close(fd) != 0) fail_os(where, Action::closing, this, errno);
 }
 
 void File::close_quietly() noexcept {
@@ -193,33 +211,34 @@ void File::close_quietly() noexcept {
     const char* bytes = out_buf_.data();
     std::size_t n = out_len_;
     while (n > 0) {
-        const ssize_t done = ::write(fd_, bytes, n);
-        if (done < 0 && errno == EINTR) continue;
+        const long done = platform::write(fd_, bytes, n);
         if (done <= 0) break;
         bytes += done;
         n -= static_cast<std::size_t>(done);
     }
     out_len_ = 0;
-    ::close(fd_);
+    platform::close(fd_);
     fd_ = -1;
 }
 
 // --- Console -----------------------------------------------------------------
 
-ConsoleInput::ConsoleInput() : Channel(console_buffer_size, "standard input", STDIN_FILENO) {}
+ConsoleInput::ConsoleInput() : Channel(console_buffer_size, "standard input", platform::standard_input) {}
 
-ConsoleOutput::ConsoleOutput() : Channel(console_buffer_size, "standard output", STDOUT_FILENO) {
+long ConsoleInput::read_in(char* bytes, std::size_t n) {
+    return typed_text_ ? platform::read_typed(bytes, n) : Channel::read_in(bytes, n);
+}
+
+ConsoleOutput::ConsoleOutput() : Channel(console_buffer_size, "standard output", platform::standard_output) {
     flush_each_record_ = true;
 }
 
 void ConsoleOutput::write_out(const char* bytes, std::size_t n, const Where& where) {
-    if (!as_utf8_) {
+    if (!as_text_) {
         Channel::write_out(bytes, n, where);
         return;
     }
-    converted_.clear();
-    greek::append_cp737_as_utf8(std::string_view(bytes, n), converted_);
-    Channel::write_out(converted_.data(), converted_.size(), where);
+    if (platform::show_on_terminal(bytes, n) < 0) fail_os(where, Action::writing, this, errno);
 }
 
 ConsoleInput& console_in() {
@@ -230,6 +249,11 @@ ConsoleInput& console_in() {
 ConsoleOutput& console_out() {
     static ConsoleOutput out;
     return out;
+}
+
+void use_text_terminals() {
+    console_out().show_as_text(platform::output_is_text_terminal());
+    console_in().take_typed_text(platform::input_is_text_terminal());
 }
 
 }  // namespace records

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "records/platform.hpp"
+
 namespace records {
 
 // The text without its trailing blanks (leading blanks stay).
@@ -99,6 +101,8 @@ protected:
     ~Channel() = default;
 
     bool refill(const Where& where);
+    // Reads up to n bytes; 0 at the end of the data, -1 with errno set.
+    virtual long read_in(char* bytes, std::size_t n);
     void start_writing(const Where& where) {
         if (!writing_) enter_writing(where);
     }
@@ -120,12 +124,20 @@ protected:
 class File final : public Channel {
 public:
     File();
+    // A file still open is closed with what was written to it.
     ~File();
 
     // Opens the named file: trailing blanks of name dropped, leading kept;
     // read-write with creation, falling back to read-only and then to
-    // write-only; positioned at its start. Failure ends the run.
+    // write-only; positioned at its start. Failure ends the run, and so does
+    // a file that is already open or that is the run's data file. The name's
+    // bytes are code page 1253, as the names from the data file are.
     void open(std::string_view name, const Where& where = Where::current());
+    void open(std::string_view name, NameCode code, const Where& where = Where::current());
+    // Opens the run's data file by the name typed at the console (code page
+    // 737 bytes). While this object lives, no other opening reaches that
+    // file by any name, so that no output of the run overwrites the data.
+    void open_data_file(std::string_view typed_name, const Where& where = Where::current());
     void rewind(const Where& where = Where::current());
     void close(const Where& where = Where::current());
     // Closes the file with what has been written, ignoring any failure;
@@ -133,35 +145,48 @@ public:
     void close_quietly() noexcept;
 
     // Whether both name the same file of the file system.
-    bool same_file_as(const File& other) const {
-        return device_ == other.device_ && inode_ == other.inode_;
-    }
+    bool same_file_as(const File& other) const { return identity_ == other.identity_; }
 
 private:
     void enter_writing(const Where& where) override;
 
-    unsigned long long device_ = 0, inode_ = 0;
+    platform::FileIdentity identity_;
+    bool read_only_ = false;  // reached through the read-only fallback
 };
 
 // The console streams.
 class ConsoleInput final : public Channel {
 public:
     ConsoleInput();
+    // Reads typed text from a terminal as code page 737 bytes (a Windows
+    // console window) instead of reading bytes.
+    void take_typed_text(bool on) { typed_text_ = on; }
+
+private:
+    long read_in(char* bytes, std::size_t n) override;
+    bool typed_text_ = false;
 };
 
 class ConsoleOutput final : public Channel {
 public:
     ConsoleOutput();
-    // Shows the code page 737 texts as UTF-8 instead (for a UTF-8 terminal).
-    void show_as_utf8(bool on) { as_utf8_ = on; }
+    // Shows the code page 737 texts as the characters they stand for, on a
+    // terminal that shows text rather than bytes.
+    void show_as_text(bool on) { as_text_ = on; }
 
 private:
     void write_out(const char* bytes, std::size_t n, const Where& where) override;
-    bool as_utf8_ = false;
-    std::string converted_;
+    bool as_text_ = false;
 };
 
 ConsoleInput& console_in();
 ConsoleOutput& console_out();
+
+// The console as a Greek user sees it: on a terminal that shows text (a
+// UTF-8 terminal on Linux, a console window on Windows) the texts appear as
+// Greek letters, and text typed in a Windows console window becomes code
+// page 737 bytes. Anything else, such as a file or a pipe, receives and
+// gives the code page 737 bytes themselves.
+void use_text_terminals();
 
 }  // namespace records

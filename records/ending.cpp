@@ -2,7 +2,8 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
+
+#include "records/platform.hpp"
 
 namespace records {
 
@@ -24,7 +25,7 @@ bool failing = false;  // the run-time error ending is under way
 
 void write_error_stream(std::string_view text) {
     while (!text.empty()) {
-        const ssize_t done = ::write(STDERR_FILENO, text.data(), text.size());
+        const long done = platform::write(platform::standard_error, text.data(), text.size());
         if (done <= 0) return;
         text.remove_prefix(static_cast<std::size_t>(done));
     }

@@ -7,10 +7,13 @@
 //                      line "At line * of *" stands for any locating line
 //   expected/files/    files that must hold exactly these bytes afterwards
 //   expected/listing   if present: every file in the directory afterwards
+//   unwritable         if present: given files that the run finds read-only
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -50,6 +53,15 @@ void expect_errors(const std::string& expected, const std::string& got) {
     }
 }
 
+// The names of a file of names, one a line.
+std::set<std::string> names_in(const fs::path& file) {
+    std::istringstream lines(slurp(file));
+    std::set<std::string> names;
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty()) names.insert(line);
+    return names;
+}
+
 class Run : public testing::TestWithParam<std::string> {};
 
 TEST_P(Run, LeavesExactlyTheExpectedBytes) {
@@ -57,6 +69,13 @@ TEST_P(Run, LeavesExactlyTheExpectedBytes) {
     testing_support::ScratchDir dir;
     if (fs::exists(fixture / "given"))
         fs::copy(fixture / "given", dir.path(), fs::copy_options::recursive);
+    std::vector<std::unique_ptr<testing_support::os::WriteLock>> locks;
+    if (fs::exists(fixture / "unwritable")) {
+        for (const std::string& name : names_in(fixture / "unwritable")) {
+            locks.push_back(std::make_unique<testing_support::os::WriteLock>(dir.at(name)));
+            if (!locks.back()->holds()) GTEST_SKIP() << name << " cannot be made read-only here";
+        }
+    }
     const testing_support::Run run = testing_support::run_program(dir.path(), slurp(fixture / "console.in"));
 
     const fs::path expected = fixture / "expected";
@@ -71,11 +90,7 @@ TEST_P(Run, LeavesExactlyTheExpectedBytes) {
         }
     }
     if (fs::exists(expected / "listing")) {
-        std::istringstream listing(slurp(expected / "listing"));
-        std::set<std::string> want;
-        for (std::string line; std::getline(listing, line);)
-            if (!line.empty()) want.insert(line);
-        EXPECT_EQ(testing_support::files_in(dir.path()), want);
+        EXPECT_EQ(testing_support::files_in(dir.path()), names_in(expected / "listing"));
     }
 }
 

@@ -1,5 +1,9 @@
 // On a terminal whose locale uses UTF-8 the console texts are shown in UTF-8;
 // on any other terminal they stay code page 737 bytes.
+//
+// Linux only: a pseudo-terminal is a POSIX device, and the Windows build
+// leaves this file out. A Windows console window shows the texts through its
+// wide-character interface, which Wine cannot stand in for in a test.
 #include <gtest/gtest.h>
 
 #include <poll.h>

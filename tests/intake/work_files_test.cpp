@@ -47,12 +47,17 @@ TEST(FileStems, ExcludedCharactersAreLeftOut) {
     }
 }
 
-TEST(FileStems, AReportNamedLikeTheResultsFileTakesAnUnderscore) {
+// "results" would name the results file where letter case is ignored, and
+// "Au" (gold) the reserved device AUX of Windows.
+TEST(FileStems, AReportNamedLikeTheResultsFileOrADeviceTakesAnUnderscore) {
     const struct {
         const char* stem;
         const char* name;
     } cases[] = {{"results", "results_X.TXT"}, {"RESULTS", "RESULTS_X.TXT"}, {"ReSuLtS", "ReSuLtS_X.TXT"},
-                 {"result", "resultX.TXT"},    {"results2", "results2X.TXT"}, {"", "X.TXT"}};
+                 {"result", "resultX.TXT"},    {"results2", "results2X.TXT"}, {"", "X.TXT"},
+                 {"Au", "Au_X.TXT"},           {"AU", "AU_X.TXT"},            {"au", "au_X.TXT"},
+                 {"aU", "aU_X.TXT"},           {"A", "AX.TXT"},               {"Aux", "AuxX.TXT"},
+                 {"Cu", "CuX.TXT"}};
     std::string name;
     for (const auto& c : cases) {
         intake::report_name(c.stem, name);

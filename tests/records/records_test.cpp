@@ -392,9 +392,9 @@ TEST(Endings, OrderlyStopNotesRaisedFlags) {
 
     const Ending flagged = run_in_child([] {
         std::feclearexcept(FE_ALL_EXCEPT);
-        volatile long double zero = 0.0L, minus_one = -1.0L;
-        volatile long double a = std::log(zero);
-        volatile long double b = std::log(minus_one);
+        volatile long double zero = 0.0L, one = 1.0L;
+        volatile long double a = one / zero;
+        volatile long double b = zero / zero;
         (void)a;
         (void)b;
         orderly_stop();

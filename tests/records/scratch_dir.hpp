@@ -1,85 +1,260 @@
-// Test support: a fresh scratch directory, files in it, and running a piece
-// of code in a child process to watch how it ends.
+// Test support: a fresh scratch directory, files in it, a file kept from
+// writing, the standard streams pointed at files, and running a piece of
+// code the way the program runs to watch how it ends.
 #pragma once
 
 #include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <sstream>
+#include <random>
 #include <string>
+#include <system_error>
+
+#include "records/channel.hpp"
+#include "records/ending.hpp"
+#include "records/platform.hpp"
+
+// What differs between the platforms, in this one block.
+#ifdef _WIN32
+#include <io.h>
+#include <process.h>
+#include <windows.h>
+
+namespace testing_support::os {
+
+inline int open_file(const std::filesystem::path& path, int flags) {
+    return ::_wopen(path.c_str(), flags | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+
+// Runs the program with this process's standard streams and working
+// directory; its exit status.
+inline int run_and_wait(const char* program) {
+    return static_cast<int>(::_spawnl(_P_WAIT, program, program, static_cast<char*>(nullptr)));
+}
+
+// A file name of a directory as the program's name bytes: Windows holds the
+// text that the code page 1253 bytes stand for.
+inline std::string name_bytes(const std::filesystem::path& name) {
+    const std::wstring& text = name.native();
+    std::string bytes(text.size(), '\0');
+    if (text.empty()) return bytes;
+    const int n = ::WideCharToMultiByte(1253, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()),
+                                        bytes.data(), static_cast<int>(bytes.size()), "?", nullptr);
+    bytes.resize(static_cast<std::size_t>(n > 0 ? n : 0));
+    return bytes;
+}
+
+// Holds the file open for reading while sharing it for reading only, so
+// that any opening for writing is refused, whoever the user is (Windows,
+// and Wine also for the superuser, for whom permissions do not bind).
+class WriteLock {
+public:
+    explicit WriteLock(const std::filesystem::path& path)
+        : handle_(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+    ~WriteLock() {
+        if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
+    }
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+    bool holds() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE handle_;
+};
+
+}  // namespace testing_support::os
+#else
+#include <linux/fs.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace testing_support::os {
+
+inline int open_file(const std::filesystem::path& path, int flags) { return ::open(path.c_str(), flags, 0644); }
+
+inline std::string name_bytes(const std::filesystem::path& name) { return name.string(); }
+
+inline int run_and_wait(const char* program) {
+    char* const argv[] = {const_cast<char*>(program), nullptr};
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, program, nullptr, nullptr, argv, environ) != 0) return -1;
+    int wstatus = 0;
+    if (::waitpid(pid, &wstatus, 0) != pid) return -1;
+    return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+}
+
+// Takes the write permission away; for the superuser, whom permissions do
+// not bind, the file is also made immutable while the lock lasts.
+class WriteLock {
+public:
+    explicit WriteLock(const std::filesystem::path& path) : path_(path) {
+        ::chmod(path_.c_str(), 0444);
+        if (::geteuid() == 0) immutable_ = set_immutable(true);
+        const int fd = ::open(path_.c_str(), O_RDWR);
+        holds_ = fd < 0;
+        if (fd >= 0) ::close(fd);
+    }
+    ~WriteLock() {
+        if (immutable_) set_immutable(false);
+        ::chmod(path_.c_str(), 0644);
+    }
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+    bool holds() const { return holds_; }
+
+private:
+    bool set_immutable(bool on) const {
+        const int fd = ::open(path_.c_str(), O_RDONLY);
+        if (fd < 0) return false;
+        int flags = 0;
+        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return done;
+    }
+
+    std::filesystem::path path_;
+    bool immutable_ = false;
+    bool holds_ = false;
+};
+
+}  // namespace testing_support::os
+#endif
 
 namespace testing_support {
+
+inline std::string slurp(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 class ScratchDir {
 public:
     ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "talvero-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
+        std::random_device random;
+        const std::filesystem::path temp = std::filesystem::temp_directory_path();
+        do {
+            path_ = temp / ("talvero-" + std::to_string(random()));
+        } while (!std::filesystem::create_directory(path_));
     }
-    ~ScratchDir() { std::filesystem::remove_all(path_); }
+    ~ScratchDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
     ScratchDir(const ScratchDir&) = delete;
     ScratchDir& operator=(const ScratchDir&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
+    // The name bytes by which the program opens a file of the directory.
+    std::string file(const std::string& name) const { return path_.string() + '/' + name; }
+    // The file that the program knows by the name bytes (code page 1253).
+    std::filesystem::path at(const std::string& name) const {
+        return path_ / records::platform::native_name(name, records::NameCode::cp1253);
+    }
 
     void write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(path_ / name, std::ios::binary) << bytes;
+        std::ofstream(at(name), std::ios::binary) << bytes;
     }
-    std::string read(const std::string& name) const {
-        std::ifstream in(path_ / name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    bool exists(const std::string& name) const { return std::filesystem::exists(path_ / name); }
+    std::string read(const std::string& name) const { return slurp(at(name)); }
+    bool exists(const std::string& name) const { return std::filesystem::exists(at(name)); }
 
 private:
     std::filesystem::path path_;
 };
 
+// The standard streams of this process pointed at the given files (input
+// read from in; output and errors written to out and err, created anew)
+// for as long as this object lives.
+class RedirectedStreams {
+public:
+    RedirectedStreams(const std::filesystem::path& in, const std::filesystem::path& out,
+                      const std::filesystem::path& err) {
+        std::fflush(nullptr);
+        point(0, in, O_RDONLY);
+        point(1, out, O_WRONLY | O_CREAT | O_TRUNC);
+        point(2, err, O_WRONLY | O_CREAT | O_TRUNC);
+    }
+    ~RedirectedStreams() {
+        std::fflush(nullptr);
+        for (int fd = 0; fd < 3; ++fd) {
+            ::dup2(saved_[fd], fd);
+            ::close(saved_[fd]);
+        }
+    }
+    RedirectedStreams(const RedirectedStreams&) = delete;
+    RedirectedStreams& operator=(const RedirectedStreams&) = delete;
+
+private:
+    void point(int stream, const std::filesystem::path& path, int flags) {
+        saved_[stream] = ::dup(stream);
+        const int fd = os::open_file(path, flags);
+        if (saved_[stream] < 0 || fd < 0 || ::dup2(fd, stream) < 0) std::abort();
+        ::close(fd);
+    }
+
+    int saved_[3] = {-1, -1, -1};
+};
+
 struct Ending {
-    int status = -1;     // exit status, or -1 if the child did not exit
+    int status = -1;     // exit status
     std::string errors;  // everything written to the error stream
     std::string output;  // everything written to the standard output
 };
 
-// Runs body in a child process with its standard streams captured (input
-// from the given bytes) and reports how it ended. A body that returns
-// counts as exit status 99.
-inline Ending run_in_child(const std::function<void()>& body, const std::string& input = "") {
-    char in_name[] = "/tmp/talvero-in-XXXXXX";
-    char out_name[] = "/tmp/talvero-out-XXXXXX";
-    char err_name[] = "/tmp/talvero-err-XXXXXX";
-    const int in_fd = ::mkstemp(in_name);
-    const int out_fd = ::mkstemp(out_name);
-    const int err_fd = ::mkstemp(err_name);
-    if (::write(in_fd, input.data(), input.size()) != static_cast<ssize_t>(input.size())) std::abort();
-    ::lseek(in_fd, 0, SEEK_SET);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(in_fd, 0);
-        ::dup2(out_fd, 1);
-        ::dup2(err_fd, 2);
-        body();
-        std::_Exit(99);
+namespace detail {
+
+struct ProcessEnded {
+    int status;
+};
+
+// While it lives, the end of the process unwinds back to the harness.
+struct UnwindingEnd {
+    UnwindingEnd() {
+        records::set_process_end([](int status) { throw ProcessEnded{status}; });
     }
-    int wstatus = 0;
-    ::waitpid(pid, &wstatus, 0);
+    ~UnwindingEnd() { records::set_process_end(std::_Exit); }
+};
+
+}  // namespace detail
+
+// Runs body as the program runs, with its standard streams captured (input
+// from the given bytes), and reports how it ended. The body runs in this
+// process: the end of the run (records::set_process_end) unwinds back here
+// instead of ending the process, after the run-time error ending has closed
+// every open file. A body that returns counts as exit status 99.
+inline Ending run_in_child(const std::function<void()>& body, const std::string& input = "") {
+    ScratchDir streams;
+    streams.write("in", input);
     Ending ending;
-    ending.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    auto slurp = [](const char* name) {
-        std::ifstream in(name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
-    ending.output = slurp(out_name);
-    ending.errors = slurp(err_name);
-    for (const char* name : {in_name, out_name, err_name}) ::unlink(name);
-    for (const int fd : {in_fd, out_fd, err_fd}) ::close(fd);
+    {
+        records::console_out().flush(records::Where::current());
+        const RedirectedStreams redirected(streams.path() / "in", streams.path() / "out",
+                                           streams.path() / "err");
+        records::console_in().discard_input();
+        const detail::UnwindingEnd unwinding;
+        try {
+            body();
+            ending.status = 99;
+        } catch (const detail::ProcessEnded& end) {
+            ending.status = end.status;
+        }
+        records::console_out().flush(records::Where::current());
+        records::console_in().discard_input();
+    }
+    ending.output = streams.read("out");
+    ending.errors = streams.read("err");
     return ending;
 }
 

@@ -1,0 +1,124 @@
+// The operating system on Windows: file names are UTF-16 text, so name bytes
+// are read in their code page; the C run-time would translate line ends in
+// its default text mode, so every descriptor is binary; a console window is
+// written and read as UTF-16 text, whatever its code page.
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <string>
+
+#include "records/platform.hpp"
+
+namespace records::platform {
+
+namespace {
+
+constexpr UINT console_code_page = 737;
+constexpr UINT report_code_page = 1253;
+
+HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
+
+bool is_console(int fd) {
+    const HANDLE handle = handle_of(fd);
+    DWORD mode = 0;
+    return handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode) != 0;
+}
+
+// The C run-time transfers at most INT_MAX bytes a call.
+unsigned int chunk(std::size_t n) { return static_cast<unsigned int>(std::min<std::size_t>(n, INT_MAX)); }
+
+// The UTF-16 text of single-byte code page bytes: one unit per byte.
+std::wstring text_of(const char* bytes, std::size_t n, UINT code_page) {
+    std::wstring wide(n, L'\0');
+    if (n == 0) return wide;
+    const int units = ::MultiByteToWideChar(code_page, 0, bytes, static_cast<int>(n), wide.data(),
+                                            static_cast<int>(n));
+    wide.resize(static_cast<std::size_t>(std::max(units, 0)));
+    return wide;
+}
+
+}  // namespace
+
+void detail::binary_standard_streams() {
+    for (const int fd : {standard_input, standard_output, standard_error}) ::_setmode(fd, _O_BINARY);
+}
+
+std::filesystem::path native_name(std::string_view bytes, NameCode code) {
+    return text_of(bytes.data(), bytes.size(), code == NameCode::cp737 ? console_code_page : report_code_page);
+}
+
+int open(const std::filesystem::path& name, Access access) {
+    int flags = _O_BINARY | _O_NOINHERIT;
+    switch (access) {
+        case Access::read_write: flags |= _O_RDWR | _O_CREAT; break;
+        case Access::read_only: flags |= _O_RDONLY; break;
+        case Access::write_only: flags |= _O_WRONLY | _O_CREAT; break;
+    }
+    return ::_wopen(name.c_str(), flags, _S_IREAD | _S_IWRITE);
+}
+
+long read(int fd, char* bytes, std::size_t n) { return ::_read(fd, bytes, chunk(n)); }
+
+long write(int fd, const char* bytes, std::size_t n) { return ::_write(fd, bytes, chunk(n)); }
+
+long long seek(int fd, long long offset, int whence) { return ::_lseeki64(fd, offset, whence); }
+
+int truncate(int fd, long long size) {
+    const errno_t err = ::_chsize_s(fd, size);
+    if (err == 0) return 0;
+    errno = err;
+    return -1;
+}
+
+int close(int fd) { return ::_close(fd); }
+
+FileIdentity identity(int fd) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    const HANDLE handle = handle_of(fd);
+    if (handle == INVALID_HANDLE_VALUE || ::GetFileInformationByHandle(handle, &info) == 0) return {};
+    return {info.dwVolumeSerialNumber,
+            (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow, true};
+}
+
+bool output_is_text_terminal() { return is_console(standard_output); }
+
+long show_on_terminal(const char* cp737, std::size_t n) {
+    const std::wstring wide = text_of(cp737, n, console_code_page);
+    const HANDLE handle = handle_of(standard_output);
+    for (std::size_t shown = 0; shown < wide.size();) {
+        DWORD done = 0;
+        const auto units = static_cast<DWORD>(std::min<std::size_t>(wide.size() - shown, 8192));
+        if (::WriteConsoleW(handle, wide.data() + shown, units, &done, nullptr) == 0 || done == 0) {
+            errno = EIO;
+            return -1;
+        }
+        shown += done;
+    }
+    return static_cast<long>(n);
+}
+
+bool input_is_text_terminal() { return is_console(standard_input); }
+
+long read_typed(char* cp737, std::size_t n) {
+    std::wstring typed(std::min<std::size_t>(n, 4096), L'\0');
+    DWORD units = 0;
+    if (::ReadConsoleW(handle_of(standard_input), typed.data(), static_cast<DWORD>(typed.size()), &units,
+                       nullptr) == 0) {
+        errno = EIO;
+        return -1;
+    }
+    // Ctrl+Z at the start of a line ends console input, as everywhere on
+    // Windows.
+    if (units == 0 || typed[0] == L'\x1A') return 0;
+    // A character that code page 737 lacks becomes a question mark, which no
+    // file name holds.
+    return ::WideCharToMultiByte(console_code_page, 0, typed.data(), static_cast<int>(units), cp737,
+                                 static_cast<int>(std::min<std::size_t>(n, INT_MAX)), "?", nullptr);
+}
+
+}  // namespace records::platform
