@@ -120,8 +120,9 @@ int pairs_pass(const float* v, int groups, const float* locations, double limit,
         // first values (v0, v2) and the second values (v1, v3) of the two.
         const __m128 x = _mm_loadu_ps(v + 2 * g);
         const __m128 by_rank = _mm_shuffle_ps(x, x, _MM_SHUFFLE(3, 1, 2, 0));
+        // Two floats of any alignment (an unaligned 64-bit load).
         const __m128d b = _mm_cvtps_pd(
-            _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(locations + g))));
+            _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(locations + g))));
         const __m128d r1 = _mm_sub_pd(_mm_cvtps_pd(by_rank), b);
         const __m128d r2 = _mm_sub_pd(_mm_cvtps_pd(_mm_movehl_ps(by_rank, by_rank)), b);
         nan = _mm_or_pd(nan, _mm_cmpunord_pd(r1, r2));
