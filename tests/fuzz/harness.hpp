@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "records/ending.hpp"
+#include "records/platform.hpp"
 
 namespace fuzz {
 
@@ -28,6 +29,7 @@ inline void set_up() {
         if (::mkdtemp(pattern.data()) == nullptr || ::chdir(pattern.c_str()) != 0) std::abort();
         const int null = ::open("/dev/null", O_WRONLY);
         if (null < 0 || ::dup2(null, STDOUT_FILENO) < 0) std::abort();
+        records::platform::start();
         records::set_process_end(unwind);
         return true;
     }();
