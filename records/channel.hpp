@@ -4,8 +4,8 @@
 
 #include <cstddef>
 #include <string>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 #include "records/platform.hpp"
 
@@ -34,6 +34,21 @@ private:
     constexpr Where(const char* file, unsigned line) : file_(file), line_(line) {}
     const char* file_;
     unsigned line_;
+};
+
+// A byte buffer of fixed size, left uninitialised: only the bytes that are
+// filled are ever touched, so a small file costs no more than its bytes.
+class Buffer {
+public:
+    explicit Buffer(std::size_t size) : bytes_(new char[size]), size_(size) {}
+    char* data() { return bytes_.get(); }
+    const char* data() const { return bytes_.get(); }
+    std::size_t size() const { return size_; }
+    char& operator[](std::size_t i) { return bytes_[i]; }
+
+private:
+    std::unique_ptr<char[]> bytes_;
+    std::size_t size_;
 };
 
 class Channel {
@@ -112,9 +127,9 @@ protected:
 
     std::string name_;
     int fd_ = -1;
-    std::vector<char> in_buf_;
+    Buffer in_buf_;
     std::size_t in_pos_ = 0, in_len_ = 0;
-    std::vector<char> out_buf_;
+    Buffer out_buf_;
     std::size_t out_len_ = 0;
     bool writing_ = false;
     bool flush_each_record_ = false;
