@@ -42,7 +42,7 @@ struct Decimal {
     long long exponent = 0;      // the written exponent, saturated far beyond the float range
     long long integer_digits = 0;  // digits before the point
     long long first_nonzero = -1;  // index of the first nonzero digit among all digits
-    int significant = 0;         // digits from the first nonzero one on
+    long long significant = 0;   // digits from the first nonzero one on
     long long decimals = 0;      // digits after the point
     std::uint32_t leading = 0;   // the first nine significant digits, as an integer
 
@@ -56,32 +56,43 @@ enum class Kind { number, infinity, nan, bad, no_digits };
 Kind scan(std::string_view s, Decimal& x) {
     std::size_t i = 0;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) x.negative = s[i++] == '-';
-    const std::string_view word = s.substr(i);
-    if (equal_ignoring_case(word, "inf") || equal_ignoring_case(word, "infinity")) return Kind::infinity;
-    if (is_nan_word(word)) return Kind::nan;
+    if (i < s.size() && (lower(s[i]) == 'i' || lower(s[i]) == 'n')) {
+        const std::string_view word = s.substr(i);
+        if (equal_ignoring_case(word, "inf") || equal_ignoring_case(word, "infinity")) return Kind::infinity;
+        if (is_nan_word(word)) return Kind::nan;
+        return Kind::bad;
+    }
 
     // Mantissa: digits with at most one point.
+    const auto digits_end = [&s](std::size_t k) {
+        while (k < s.size() && is_digit(s[k])) ++k;
+        return k;
+    };
     const std::size_t mantissa_begin = i;
-    long long digits = 0;
-    bool point = false;
-    for (; i < s.size(); ++i) {
-        const char c = s[i];
-        if (is_digit(c)) {
-            if (x.significant > 0 || c != '0') {
-                if (x.significant == 0) x.first_nonzero = digits;
-                if (++x.significant <= 9) x.leading = x.leading * 10 + static_cast<std::uint32_t>(c - '0');
-            }
-            ++digits;
-            if (point) ++x.decimals;
-            else ++x.integer_digits;
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
-            break;
+    const std::size_t integer_end = digits_end(i);
+    i = integer_end;
+    const bool point = i < s.size() && s[i] == '.';
+    if (point) i = digits_end(i + 1);
+    x.mantissa = s.substr(mantissa_begin, i - mantissa_begin);
+    x.integer_digits = static_cast<long long>(integer_end - mantissa_begin);
+    x.decimals = point ? static_cast<long long>(i - integer_end - 1) : 0;
+    if (x.integer_digits + x.decimals == 0) return point ? Kind::no_digits : Kind::bad;
+
+    // The significant digits: from the first nonzero one on, the first nine
+    // of them also as an integer.
+    std::size_t k = 0;
+    long long zeros = 0;
+    for (; k < x.mantissa.size() && (x.mantissa[k] == '0' || x.mantissa[k] == '.'); ++k)
+        if (x.mantissa[k] == '0') ++zeros;
+    if (k < x.mantissa.size()) {
+        x.first_nonzero = zeros;
+        x.significant = x.integer_digits + x.decimals - zeros;
+        for (int taken = 0; taken < 9 && k < x.mantissa.size(); ++k) {
+            if (x.mantissa[k] == '.') continue;
+            x.leading = x.leading * 10 + static_cast<std::uint32_t>(x.mantissa[k] - '0');
+            ++taken;
         }
     }
-    x.mantissa = s.substr(mantissa_begin, i - mantissa_begin);
-    if (digits == 0) return point ? Kind::no_digits : Kind::bad;
 
     // Exponent: a letter E, D or Q with an optional sign, or a sign alone,
     // then at least one digit.

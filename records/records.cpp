@@ -152,11 +152,27 @@ namespace {
 
 constexpr std::int64_t max_repeat = 200000000;
 
-bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\r'; }
+// What a byte is to free-form reading, looked up rather than compared with
+// each of the bytes that end a value.
+enum class Byte : unsigned char { value, blank, line_end, comma, slash };
 
-bool ends_value(int c) {
-    return is_blank(c) || c == ',' || c == ';' || c == '/' || c == '\n' || c == Channel::end_of_data;
-}
+struct ByteClasses {
+    Byte of[256];
+    constexpr ByteClasses() : of() {
+        for (Byte& b : of) b = Byte::value;
+        of[static_cast<unsigned char>(' ')] = of[static_cast<unsigned char>('\t')] =
+            of[static_cast<unsigned char>('\r')] = Byte::blank;
+        of[static_cast<unsigned char>('\n')] = Byte::line_end;
+        of[static_cast<unsigned char>(',')] = of[static_cast<unsigned char>(';')] = Byte::comma;
+        of[static_cast<unsigned char>('/')] = Byte::slash;
+    }
+};
+constexpr ByteClasses byte_classes;
+
+Byte class_of(char c) { return byte_classes.of[static_cast<unsigned char>(c)]; }
+
+// For take_until, which hands over bytes as unsigned char values.
+bool ends_value(int c) { return byte_classes.of[c] != Byte::value; }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -173,29 +189,29 @@ public:
             const std::string_view bytes = from_.buffered(where_);
             if (bytes.empty()) end_of_file();
             std::size_t i = 0;
-            while (i < bytes.size() && is_blank(static_cast<unsigned char>(bytes[i]))) ++i;
+            while (i < bytes.size() && class_of(bytes[i]) == Byte::blank) ++i;
             if (i == bytes.size()) {
                 from_.advance(i);
                 continue;
             }
-            const char c = bytes[i];
-            if (c == '\n') {
+            const Byte c = class_of(bytes[i]);
+            if (c == Byte::line_end) {
                 from_.advance(i + 1);
                 // A line end before any value or separator acts as a separator.
                 if (state_ == State::start) state_ = State::after_value;
-            } else if (c == ',' || c == ';') {
+            } else if (c == Byte::comma) {
                 from_.advance(i + 1);
                 // A comma that follows a value separates; one at the start of
                 // the read or after another comma (blanks and line ends
                 // between them) is a null value.
                 if (state_ != State::after_value) null_values(1);
                 state_ = State::after_comma;
-            } else if (c == '/') {
+            } else if (c == Byte::slash) {
                 from_.advance(i + 1);
                 break;
             } else {
                 std::size_t end = i;
-                while (end < bytes.size() && !ends_value(static_cast<unsigned char>(bytes[end]))) ++end;
+                while (end < bytes.size() && class_of(bytes[end]) == Byte::value) ++end;
                 if (end < bytes.size()) {
                     from_.advance(end);
                     value(bytes.substr(i, end - i));
