@@ -177,6 +177,9 @@ TEST(ReadNumber, FastAndGeneralAgreeOnTheEdges) {
         "1.5D2", "1.5+2", "1.5-3", "2+1", "1q3", "-.5", "+7.",
         "inf", "-Infinity", "nan", "NaN(abc1)", "1.2.3", "1.5e", "+", ".", "-.", "x",
         std::string(400, '1'), "0." + std::string(60, '0') + "1e60", std::string(50, '0') + "1",
+        // 2^-126 - 2^-151, where tininess ends, and just below it.
+        "1.17549431578982589984830976412900609557076227476553897459585741235171016220995010570504746283404529094696044921875e-38",
+        "1.17549431578982589984830976412900609557076227476553897459585741235171016220995010570504746283404529094696044921874e-38",
     };
     // Every power of ten the float range holds and beyond, both signs, with
     // one, nine and ten significant digits, just below and above.

@@ -179,6 +179,28 @@ TEST(FreeFormReading, SeparatorsNullsSlashesRepeatsAndRecordEnds) {
     }
 }
 
+// Values are read from the channel's buffer where they lie whole in it; one
+// that runs across the end of the buffer is gathered first. A line of 2.4 MB
+// with 7-byte values and each of the eight offsets puts a value across every
+// buffer end that is a multiple of 8 bytes from the start.
+TEST(FreeFormReading, ValuesAcrossTheEndOfTheBuffer) {
+    constexpr int n = 300000;
+    std::string line;
+    for (int k = 0; k < n; ++k) line += std::to_string(1000000 + k) + " ";
+    ScratchDir dir;
+    for (int offset = 0; offset < 8; ++offset) {
+        dir.write("in.txt", std::string(offset, ' ') + line + "\n");
+        File file;
+        file.open(dir.file("in.txt"));
+        std::vector<float> values(n);
+        EXPECT_EQ(read_list(file, values), n);
+        file.close();
+        int wrong = 0;
+        for (int k = 0; k < n; ++k) wrong += values[k] != static_cast<float>(1000000 + k);
+        EXPECT_EQ(wrong, 0) << "offset " << offset;
+    }
+}
+
 TEST(FreeFormReading, InfinitiesAndNotANumber) {
     const ListOutcome got = read_from("-inf Infinity nan NaN(q1) +INF -Infinity", 6);
     EXPECT_EQ(got.values[0], -inf);
