@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <limits>
@@ -367,6 +368,9 @@ TEST(Render, DISABLED_EveryFloatAlikeByFastAndGeneralForms) {
     std::uint64_t mismatches = 0;
     char fast[16], plain[16];
     for (std::uint64_t bits = 0; bits <= 0xFFFFFFFFu; ++bits) {
+        if ((bits & 0xFFFFFFF) == 0)
+            std::fprintf(stderr, "from bits %#010llx on, %llu mismatches so far\n",
+                         static_cast<unsigned long long>(bits), static_cast<unsigned long long>(mismatches));
         const float v = from_bits(static_cast<std::uint32_t>(bits));
         for (const Layout& l : layouts) {
             records::render_fixed(fast, v, l.w, l.d);
