@@ -72,6 +72,14 @@ public:
         if (c != end_of_data) ++in_pos_;
         return c;
     }
+    // The bytes buffered from the read position on, refilled when none are
+    // left; empty at the end of the data. Valid until the next call that
+    // reads; advance(n) takes n of them.
+    std::string_view buffered(const Where& where) {
+        if (in_pos_ == in_len_ && !refill(where)) return {};
+        return {in_buf_.data() + in_pos_, in_len_ - in_pos_};
+    }
+    void advance(std::size_t n) { in_pos_ += n; }
     // Skips the rest of the current record up to and including its line feed.
     void skip_record(const Where& where);
     // Appends to out the bytes before the first one for which stop(byte)

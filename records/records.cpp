@@ -2,10 +2,10 @@
 
 #include <charconv>
 #include <cstdint>
-#include <limits>
 #include <string>
 
 #include "records/ending.hpp"
+#include "records/numbers.hpp"
 #include "records/render.hpp"
 
 namespace records {
@@ -93,22 +93,12 @@ void write_line(Channel& to, std::string_view text, const Where& where) {
 void write_list(Channel& to, std::span<const Item> items, const Where& where) {
     for (const Item& item : items) {
         to.put(' ', where);
-        switch (item.kind) {
-            case Item::Kind::text:
-                to.put(item.text, where);
-                break;
-            case Item::Kind::real: {
-                char* out = to.reserve(free_real_width, where);
-                render_free_real(out, item.real);
-                to.commit(free_real_width);
-                break;
-            }
-            case Item::Kind::integer: {
-                char digits[16];
-                const auto end = std::to_chars(digits, digits + sizeof digits, item.integer).ptr;
-                to.put(std::string_view(digits, static_cast<std::size_t>(end - digits)), where);
-                break;
-            }
+        if (item.kind == Item::Kind::real) {
+            char* out = to.reserve(free_real_width, where);
+            render_free_real(out, item.real);
+            to.commit(free_real_width);
+        } else {
+            to.put(item.text, where);
         }
     }
     to.end_record(where);
@@ -173,142 +163,75 @@ namespace {
 
 constexpr std::int64_t max_repeat = 200000000;
 
-bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\r'; }
+// What a byte is to free-form reading, looked up rather than compared with
+// each of the bytes that end a value.
+enum class Byte : unsigned char { value, blank, line_end, comma, slash };
 
-bool ends_value(int c) {
-    return is_blank(c) || c == ',' || c == ';' || c == '/' || c == '\n' || c == Channel::end_of_data;
-}
+struct ByteClasses {
+    Byte of[256];
+    constexpr ByteClasses() : of() {
+        for (Byte& b : of) b = Byte::value;
+        of[static_cast<unsigned char>(' ')] = of[static_cast<unsigned char>('\t')] =
+            of[static_cast<unsigned char>('\r')] = Byte::blank;
+        of[static_cast<unsigned char>('\n')] = Byte::line_end;
+        of[static_cast<unsigned char>(',')] = of[static_cast<unsigned char>(';')] = Byte::comma;
+        of[static_cast<unsigned char>('/')] = Byte::slash;
+    }
+};
+constexpr ByteClasses byte_classes;
+
+Byte class_of(char c) { return byte_classes.of[static_cast<unsigned char>(c)]; }
+
+// For take_until, which hands over bytes as unsigned char values.
+bool ends_value(int c) { return byte_classes.of[c] != Byte::value; }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
-}
-
-enum class NumberError { none, bad, no_digits };
-
-// "NaN" optionally followed by a parenthesised run of letters and digits.
-bool is_nan_word(std::string_view s) {
-    if (s.size() < 3 || !equal_ignoring_case(s.substr(0, 3), "nan")) return false;
-    s.remove_prefix(3);
-    if (s.empty()) return true;
-    if (s.front() != '(' || s.back() != ')') return false;
-    for (const char c : s.substr(1, s.size() - 2)) {
-        const char l = lower(c);
-        if (!is_digit(c) && !(l >= 'a' && l <= 'z')) return false;
-    }
-    return true;
-}
-
-// Converts the text of one number to the nearest float, ties to even; a
-// magnitude beyond the float range gives an infinity, one below it zero.
-NumberError parse_number(std::string_view s, std::string& scratch, float& value) {
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-    const std::string_view word = s.substr(i);
-    if (equal_ignoring_case(word, "inf") || equal_ignoring_case(word, "infinity")) {
-        value = negative ? -std::numeric_limits<float>::infinity()
-                         : std::numeric_limits<float>::infinity();
-        return NumberError::none;
-    }
-    if (is_nan_word(word)) {
-        value = std::numeric_limits<float>::quiet_NaN();
-        return NumberError::none;
-    }
-
-    // Mantissa: digits with at most one point.
-    const std::size_t mantissa_begin = i;
-    std::size_t digits = 0, integer_digits = 0;
-    bool point = false;
-    int first_nonzero = -1;  // position of the first nonzero digit among the digits
-    for (; i < s.size(); ++i) {
-        if (is_digit(s[i])) {
-            if (first_nonzero < 0 && s[i] != '0') first_nonzero = static_cast<int>(digits);
-            ++digits;
-            if (!point) ++integer_digits;
-        } else if (s[i] == '.' && !point) {
-            point = true;
-        } else {
-            break;
-        }
-    }
-    const std::string_view mantissa = s.substr(mantissa_begin, i - mantissa_begin);
-    if (digits == 0) return point ? NumberError::no_digits : NumberError::bad;
-
-    // Exponent: a letter E, D or Q with an optional sign, or a sign alone,
-    // then at least one digit.
-    long long exponent = 0;
-    if (i < s.size()) {
-        const char l = lower(s[i]);
-        if (l == 'e' || l == 'd' || l == 'q') ++i;
-        else if (s[i] != '+' && s[i] != '-') return NumberError::bad;
-        bool exponent_negative = false;
-        if (i < s.size() && (s[i] == '+' || s[i] == '-')) exponent_negative = s[i++] == '-';
-        if (i == s.size()) return NumberError::bad;
-        for (; i < s.size(); ++i) {
-            if (!is_digit(s[i])) return NumberError::bad;
-            // Saturates far beyond any float magnitude.
-            if (exponent < 1000000) exponent = exponent * 10 + (s[i] - '0');
-        }
-        if (exponent_negative) exponent = -exponent;
-    }
-
-    // std::from_chars rounds the exact decimal value to the nearest float,
-    // ties to even, subnormals included; it reports a result beyond the
-    // float range without a value, which the decimal magnitude settles.
-    char exponent_text[24];
-    const auto exponent_end =
-        std::to_chars(exponent_text, exponent_text + sizeof exponent_text, exponent).ptr;
-    scratch.assign(mantissa);
-    scratch += 'e';
-    scratch.append(exponent_text, exponent_end);
-    float result = 0;
-    const auto [end, ec] = std::from_chars(scratch.data(), scratch.data() + scratch.size(), result);
-    if (ec == std::errc::result_out_of_range) {
-        const long long magnitude =
-            static_cast<long long>(integer_digits) - 1 - first_nonzero + exponent;
-        result = magnitude >= 0 ? std::numeric_limits<float>::infinity() : 0.0f;
-    } else if (ec != std::errc() || end != scratch.data() + scratch.size()) {
-        return NumberError::bad;
-    }
-    value = negative ? -result : result;
-    return NumberError::none;
-}
-
 class ListReader {
 public:
-    ListReader(Channel& from, std::span<float> vars, const Where& where, std::string& token,
-               std::string& scratch)
-        : from_(from), vars_(vars), where_(where), token_(token), scratch_(scratch) {}
+    ListReader(Channel& from, std::span<float> vars, const Where& where, std::string& token)
+        : from_(from), vars_(vars), where_(where), token_(token) {}
 
     int run() {
         if (from_.peek(where_) == Channel::end_of_data) end_of_file();
         while (next_ < vars_.size()) {
-            const int c = from_.peek(where_);
-            if (c == Channel::end_of_data) end_of_file();
-            if (is_blank(c)) {
-                from_.get(where_);
-            } else if (c == '\n') {
-                from_.get(where_);
-                if (state_ == State::first_record) state_ = State::after_value;
-            } else if (c == ',' || c == ';') {
-                from_.get(where_);
-                if (state_ == State::after_value) {
-                    state_ = State::after_separator;
-                } else {
-                    null_values(1);
-                }
-            } else if (c == '/') {
-                from_.get(where_);
+            // The bytes are taken straight from the channel's buffer; only a
+            // value that runs past its end is gathered into token_.
+            const std::string_view bytes = from_.buffered(where_);
+            if (bytes.empty()) end_of_file();
+            std::size_t i = 0;
+            while (i < bytes.size() && class_of(bytes[i]) == Byte::blank) ++i;
+            if (i == bytes.size()) {
+                from_.advance(i);
+                continue;
+            }
+            const Byte c = class_of(bytes[i]);
+            if (c == Byte::line_end) {
+                from_.advance(i + 1);
+                // A line end before any value or separator acts as a separator.
+                if (state_ == State::start) state_ = State::after_value;
+            } else if (c == Byte::comma) {
+                from_.advance(i + 1);
+                // A comma that follows a value separates; one at the start of
+                // the read or after another comma (blanks and line ends
+                // between them) is a null value.
+                if (state_ != State::after_value) null_values(1);
+                state_ = State::after_comma;
+            } else if (c == Byte::slash) {
+                from_.advance(i + 1);
                 break;
             } else {
-                value();
+                std::size_t end = i;
+                while (end < bytes.size() && class_of(bytes[end]) == Byte::value) ++end;
+                if (end < bytes.size()) {
+                    from_.advance(end);
+                    value(bytes.substr(i, end - i));
+                } else {
+                    from_.advance(i);
+                    token_.clear();
+                    from_.take_until(ends_value, token_, where_);
+                    value(token_);
+                }
                 state_ = State::after_value;
             }
         }
@@ -317,7 +240,12 @@ public:
     }
 
 private:
-    enum class State { first_record, after_value, after_separator };
+    // What the bytes since the start of the read or the last value hold.
+    enum class State {
+        start,        // nothing but blanks
+        after_value,  // a value, or a line end that no comma preceded
+        after_comma,  // a comma or semicolon, with blanks and line ends after it
+    };
 
     [[noreturn]] void end_of_file() { fail(where_, Action::reading, &from_, "End of file"); }
 
@@ -335,11 +263,9 @@ private:
         next_ += static_cast<std::size_t>(std::min<std::int64_t>(count, static_cast<std::int64_t>(vars_.size() - next_)));
     }
 
-    void value() {
-        token_.clear();
-        from_.take_until(ends_value, token_, where_);
-        std::string_view text = token_;
-
+    // One value: a number, r*number, or r* (r null values). text lies in the
+    // channel's buffer or in token_ and is used before the next read.
+    void value(std::string_view text) {
         std::int64_t repeat = 1;
         const std::size_t star = text.find('*');
         if (star != std::string_view::npos) {
@@ -359,7 +285,7 @@ private:
         }
 
         float number = 0;
-        switch (parse_number(text, scratch_, number)) {
+        switch (read_number(text, number)) {
             case NumberError::none: break;
             case NumberError::bad: bad("Bad real number");
             case NumberError::no_digits:
@@ -379,9 +305,8 @@ private:
     std::size_t next_ = 0;    // the next variable to fill
     std::int64_t values_ = 0; // values met so far, nulls and copies included
     int assigned_ = 0;
-    State state_ = State::first_record;
-    std::string& token_;   // the text of the value being read
-    std::string& scratch_; // the same made ready for conversion
+    State state_ = State::start;
+    std::string& token_;  // a value that runs past the end of the buffer
 };
 
 }  // namespace
@@ -392,10 +317,10 @@ int read_list(Channel& from, std::span<float> vars, const Where& where) {
         from.skip_record(where);
         return 0;
     }
-    // Kept from read to read, so that reading allocates nothing once they
-    // have grown to the longest value met.
-    static std::string token, scratch;
-    return ListReader(from, vars, where, token, scratch).run();
+    // Kept from read to read, so that reading allocates nothing once it has
+    // grown to the longest value met across a buffer's end.
+    static std::string token;
+    return ListReader(from, vars, where, token).run();
 }
 
 }  // namespace records

@@ -15,4 +15,11 @@ void render_fixed(char* out, float v, int w, int d);
 // nine significant digits, readable back to the same bits.
 void render_free_real(char* out, float v);
 
+// The same by the general path alone (std::to_chars on the exact value); the
+// fast forms above compute the common fields from integer arithmetic on the
+// float's bits and give every other value to these, which are their
+// reference.
+void render_fixed_plain(char* out, float v, int w, int d);
+void render_free_real_plain(char* out, float v);
+
 }  // namespace records

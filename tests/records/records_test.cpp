@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cfenv>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -149,6 +150,14 @@ TEST(FreeFormReading, SeparatorsNullsSlashesRepeatsAndRecordEnds) {
         {"1\n,2", {1, 2}, 2, "<end>"},
         {"1,\n,2", {1, u, 2}, 2, "<end>"},
         {"\n,7", {7}, 1, "<end>"},
+        // A comma after a null comma is null again, line ends between them
+        // or not; after a value it separates.
+        {",\n,7\nnext", {u, u, 7}, 1, "next"},
+        {" ; \n\n\t;7 8", {u, u, 7}, 1, "<end>"},
+        {",,\n,7", {u, u, u, 7}, 1, "<end>"},
+        {"1 ,\n, 2", {1, u, 2}, 2, "<end>"},
+        {"1\n\n,2", {1, 2}, 2, "<end>"},
+        {"2*\n,7", {u, u, 7}, 1, "<end>"},
         {"1\r\n2\r\nnext", {1, 2}, 2, "next"},
         {"1,2,3,4,5", {1, 2}, 2, "<end>"},
         {"2*1 9", {1, 1, 9}, 3, "<end>"},
@@ -167,6 +176,28 @@ TEST(FreeFormReading, SeparatorsNullsSlashesRepeatsAndRecordEnds) {
                 << "variable " << i + 1 << " is " << got.values[i];
         EXPECT_EQ(got.assigned, c.assigned);
         EXPECT_EQ(got.next_record, c.next);
+    }
+}
+
+// Values are read from the channel's buffer where they lie whole in it; one
+// that runs across the end of the buffer is gathered first. A line of 2.4 MB
+// with 7-byte values and each of the eight offsets puts a value across every
+// buffer end that is a multiple of 8 bytes from the start.
+TEST(FreeFormReading, ValuesAcrossTheEndOfTheBuffer) {
+    constexpr int n = 300000;
+    std::string line;
+    for (int k = 0; k < n; ++k) line += std::to_string(1000000 + k) + " ";
+    ScratchDir dir;
+    for (int offset = 0; offset < 8; ++offset) {
+        dir.write("in.txt", std::string(offset, ' ') + line + "\n");
+        File file;
+        file.open(dir.file("in.txt"));
+        std::vector<float> values(n);
+        EXPECT_EQ(read_list(file, values), n);
+        file.close();
+        int wrong = 0;
+        for (int k = 0; k < n; ++k) wrong += values[k] != static_cast<float>(1000000 + k);
+        EXPECT_EQ(wrong, 0) << "offset " << offset;
     }
 }
 
@@ -189,6 +220,8 @@ TEST(FreeFormReading, MalformedValuesEndTheRun) {
         {"A1", 1, "Bad real number in item 1 of list input"},
         {"1,2,\"Cu\"", 3, "Bad real number in item 3 of list input"},
         {"1,,3x", 3, "Bad real number in item 3 of list input"},
+        {",\n,x,1", 3, "Bad real number in item 3 of list input"},
+        {",,2*4,x", 5, "Bad real number in item 5 of list input"},
         {"1.2.3", 1, "Bad real number in item 1 of list input"},
         {"1.5e", 1, "Bad real number in item 1 of list input"},
         {"+", 1, "Bad real number in item 1 of list input"},
@@ -403,6 +436,84 @@ TEST(Endings, OrderlyStopNotesRaisedFlags) {
     EXPECT_EQ(flagged.errors,
               "Note: The following floating-point exceptions are signalling: IEEE_INVALID_FLAG "
               "IEEE_DIVIDE_BY_ZERO\r\n");
+}
+
+// The flags a read raises are those of converting its decimal text to a
+// float by the IEEE rules, with tininess decided after rounding: nothing
+// for an exact value, inexact for a rounded one, overflow for an infinity,
+// underflow for a rounded value below the normal range.
+TEST(FreeFormReading, RaisesTheFlagsOfTheConversion) {
+    // 2^-126 - 2^-151 exactly: from here up a value rounds to 2^-126 at 24
+    // bits, so it is not tiny; just below it, it still rounds to 2^-126 in
+    // the float format, but is tiny.
+    char bound[160];
+    *std::to_chars(bound, bound + sizeof bound, 0x1.ffffffp-127, std::chars_format::scientific, 120).ptr = 0;
+    std::string tiny_bound = bound;
+    const std::size_t e = tiny_bound.find('e');
+    const std::size_t last = tiny_bound.find_last_not_of('0', e - 1);
+    tiny_bound.erase(last + 1, e - last - 1);
+    std::string below_bound = tiny_bound;
+    --below_bound[last];
+    ASSERT_EQ(below_bound[last], '4');
+
+    constexpr int none = 0, inexact = FE_INEXACT, over = FE_OVERFLOW | FE_INEXACT,
+                  under = FE_UNDERFLOW | FE_INEXACT;
+    const std::string overflow_note =
+        "Note: The following floating-point exceptions are signalling: IEEE_OVERFLOW_FLAG\r\n";
+    const std::string underflow_note =
+        "Note: The following floating-point exceptions are signalling: IEEE_UNDERFLOW_FLAG\r\n";
+    const struct {
+        std::string text;
+        std::uint32_t bits;
+        int flags;
+    } cases[] = {
+        {"1e39", 0x7F800000, over},
+        {"-1e39", 0xFF800000, over},
+        {"3.40282356779733661637539395458142568448e38", 0x7F800000, over},  // ties up to 2^128
+        {"3.4028235677973366e38", 0x7F7FFFFF, inexact},
+        {"340282346638528859811704183484516925440", 0x7F7FFFFF, none},
+        {"1e-40", 0x000116C2, under},
+        {"-1e-40", 0x800116C2, under},
+        {"1e-50", 0x00000000, under},
+        {"-1e-50", 0x80000000, under},
+        {"7.00649232162408535461864791644958065640130970938257885878534141944895541342930300743319094181060791015625e-46",
+         0x00000000, under},  // half of the smallest subnormal: ties to zero
+        {"1.40129846432481707092372958328991613128026194187651577175706828388979108268586060148663818836212158203125e-45",
+         0x00000001, none},  // the smallest subnormal, exactly
+        {"1.175494210692441075487029444849287348827052428745893333857174530571588870475618904265502351336181163787841796875e-38",
+         0x007FFFFF, none},  // the largest subnormal, exactly
+        {"1.1754943508222875079687365372222456778186655567720875215087517062784172594547271728515625e-38",
+         0x00800000, none},  // 2^-126, exactly
+        {tiny_bound, 0x00800000, inexact},
+        {below_bound, 0x00800000, under},
+        {"0.5", 0x3F000000, none},
+        {"0", 0x00000000, none},
+        {"-0.0e7", 0x80000000, none},
+        {"0.1", 0x3DCCCCCD, inexact},
+        {"123456789012", 0x51E5F4C9, inexact},
+        {"16777216", 0x4B800000, none},
+        {"-inf", 0xFF800000, none},
+    };
+    ScratchDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        dir.write("in.txt", c.text);
+        const Ending ending = run_in_child([&] {
+            File file;
+            file.open(dir.file("in.txt"));
+            std::fesetenv(FE_DFL_ENV);  // every flag cleared, the denormal one too
+            float got = -7.0f;
+            read_list(file, std::span<float>(&got, 1));
+            const int flags = std::fetestexcept(FE_ALL_EXCEPT);
+            if (std::bit_cast<std::uint32_t>(got) != c.bits) std::_Exit(1);
+            if (flags != c.flags) std::_Exit(10 + flags);
+            orderly_stop();
+        });
+        EXPECT_EQ(ending.status, 0) << "(1: wrong value, 10 + flags: wrong flags)";
+        EXPECT_EQ(ending.errors, c.flags == over    ? overflow_note
+                                 : c.flags == under ? underflow_note
+                                                    : "");
+    }
 }
 
 // Every float written as a free-form item reads back as the same bits.

@@ -7,11 +7,13 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <limits>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -302,6 +304,86 @@ TEST(Render, AgreesWithExactDecimalExpansion) {
     // have one (none exist at 55 decimals: that needs a 2^-56 step).
     for (int i = 0; i < n_layouts - 1; ++i) EXPECT_GT(ties[i], 100) << "layout " << i;
     EXPECT_GT(ties[n_layouts], 100) << "free-form";
+}
+
+// The fast forms against the general ones, byte for byte: the sample above,
+// millions of random bit patterns, and floats next to the rounding boundary
+// at which each field overflows, for both signs.
+TEST(Render, FastFormsAgreeWithTheGeneralForms) {
+    struct Layout {
+        int w, d;
+    };
+    std::vector<Layout> layouts = {{4, 2}, {5, 2}, {9, 6}, {15, 6}, {15, 7}, {1, 0}, {2, 0},
+                                   {3, 2}, {19, 0}, {20, 0}, {20, 9}, {21, 9}, {20, 10}};
+    for (int d = 0; d <= 9; ++d) layouts.push_back({12, d});
+
+    std::vector<float> values = sample_values();
+    std::mt19937 rng(99);
+    for (int i = 0; i < 2000000; ++i) values.push_back(from_bits(static_cast<std::uint32_t>(rng())));
+    const auto around = [&](double x) {
+        float f = static_cast<float>(x);
+        for (int i = 0; i < 16; ++i) f = std::nextafter(f, 0.0f);
+        for (int i = 0; i < 32; ++i, f = std::nextafter(f, inf)) {
+            values.push_back(f);
+            values.push_back(-f);
+        }
+    };
+    // 10^(w-d-1) - 0.5 x 10^-d: the least magnitude that rounds to one
+    // integer digit too many; one digit fewer for a negative value.
+    for (const Layout& l : layouts)
+        for (int digits : {l.w - l.d - 1, l.w - l.d - 2})
+            if (digits >= 0 && digits <= 38) around(std::pow(10.0, digits) - 0.5 * std::pow(10.0, -l.d));
+    around(1e-23);  // where the fast exponent form ends
+    around(1e19);
+
+    int mismatches = 0;
+    char fast[64], plain[64];
+    for (const float v : values) {
+        for (const Layout& l : layouts) {
+            records::render_fixed(fast, v, l.w, l.d);
+            records::render_fixed_plain(plain, v, l.w, l.d);
+            if (std::string_view(fast, l.w) != std::string_view(plain, l.w) && ++mismatches <= 10)
+                ADD_FAILURE() << "fixed " << l.w << "." << l.d << " of float bits "
+                              << std::bit_cast<std::uint32_t>(v) << ": [" << std::string_view(fast, l.w)
+                              << "] but generally [" << std::string_view(plain, l.w) << "]";
+        }
+        records::render_free_real(fast, v);
+        records::render_free_real_plain(plain, v);
+        if (std::string_view(fast, 16) != std::string_view(plain, 16) && ++mismatches <= 10)
+            ADD_FAILURE() << "free-form of float bits " << std::bit_cast<std::uint32_t>(v) << ": ["
+                          << std::string_view(fast, 16) << "] but generally ["
+                          << std::string_view(plain, 16) << "]";
+    }
+    EXPECT_EQ(mismatches, 0) << "of " << values.size() << " values";
+}
+
+// Every one of the 2^32 floats in the layouts in use and as a free-form
+// item. Takes about half an hour, so it is run by hand, with the options
+// --gtest_also_run_disabled_tests --gtest_filter='*EveryFloat*'.
+TEST(Render, DISABLED_EveryFloatAlikeByFastAndGeneralForms) {
+    struct Layout {
+        int w, d;
+    };
+    constexpr Layout layouts[] = {{4, 2}, {5, 2}, {9, 6}, {15, 6}, {15, 7}};
+    std::uint64_t mismatches = 0;
+    char fast[16], plain[16];
+    for (std::uint64_t bits = 0; bits <= 0xFFFFFFFFu; ++bits) {
+        if ((bits & 0xFFFFFFF) == 0)
+            std::fprintf(stderr, "from bits %#010llx on, %llu mismatches so far\n",
+                         static_cast<unsigned long long>(bits), static_cast<unsigned long long>(mismatches));
+        const float v = from_bits(static_cast<std::uint32_t>(bits));
+        for (const Layout& l : layouts) {
+            records::render_fixed(fast, v, l.w, l.d);
+            records::render_fixed_plain(plain, v, l.w, l.d);
+            if (std::string_view(fast, l.w) != std::string_view(plain, l.w) && ++mismatches <= 10)
+                ADD_FAILURE() << "fixed " << l.w << "." << l.d << " of float bits " << bits;
+        }
+        records::render_free_real(fast, v);
+        records::render_free_real_plain(plain, v);
+        if (std::string_view(fast, 16) != std::string_view(plain, 16) && ++mismatches <= 10)
+            ADD_FAILURE() << "free-form of float bits " << bits;
+    }
+    EXPECT_EQ(mismatches, 0u);
 }
 
 TEST(RenderFreeReal, ReadsBackToTheSameBits) {

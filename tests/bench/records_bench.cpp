@@ -1,0 +1,126 @@
+// Time of the number conversions of text records: reading a work-file record
+// (four 16-character free-form items) and a data-file row of short decimals,
+// the fixed fields of the reports and the free-form item of the work files.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "records/records.hpp"
+#include "records/render.hpp"
+#include "records/scratch_dir.hpp"
+
+namespace {
+
+// Magnitudes from 2^-10 to 2^17 of either sign, as the reports and work
+// files mostly hold, and their logarithms.
+std::vector<float> typical_values(std::size_t n) {
+    std::mt19937 rng(4711);
+    std::uniform_real_distribution<float> exponent(-10.0f, 17.0f);
+    std::vector<float> values(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const float v = std::exp2(exponent(rng));
+        values[i] = i % 4 == 3 ? std::log(v) : (i % 7 == 0 ? -v : v);
+    }
+    return values;
+}
+
+constexpr int records_in_file = 4096;
+
+// Rewinds the file and fills the read buffer again, outside the timing.
+void start_again(benchmark::State& state, records::File& file) {
+    state.PauseTiming();
+    file.rewind();
+    file.peek(records::Where::current());
+    state.ResumeTiming();
+}
+
+// Reads one record of four values per iteration from a work file written by
+// the free-form writer, rewinding at its end.
+void BM_ReadWorkRecord(benchmark::State& state) {
+    testing_support::ScratchDir scratch;
+    records::File file;
+    file.open(scratch.file("records.txt"));
+    const std::vector<float> values = typical_values(4 * records_in_file);
+    for (int i = 0; i < records_in_file; ++i)
+        records::write_list(file, {values[4 * i], values[4 * i + 1], values[4 * i + 2], values[4 * i + 3]});
+    file.rewind();
+    float site[4];
+    int left = records_in_file;
+    for (auto _ : state) {
+        if (left-- == 0) {
+            start_again(state, file);
+            left = records_in_file - 1;
+        }
+        records::read_list(file, site);
+        benchmark::DoNotOptimize(site);
+    }
+    file.close();
+    state.SetItemsProcessed(state.iterations() * 4);
+}
+BENCHMARK(BM_ReadWorkRecord);
+
+// Reads one data-file row of 100 values with one decimal and a site number.
+void BM_ReadDataRow(benchmark::State& state) {
+    constexpr int per_row = 101;
+    testing_support::ScratchDir scratch;
+    {
+        std::mt19937 rng(17);
+        std::string rows;
+        for (int i = 0; i < records_in_file / 8; ++i) {
+            for (int j = 0; j < per_row - 1; ++j)
+                rows += std::to_string(rng() % 5000) + "." + std::to_string(rng() % 10) + ",";
+            rows += std::to_string(i / 4 + 1) + "\r\n";
+        }
+        records::File file;
+        file.open(scratch.file("records.txt"));
+        records::write_line(file, std::string_view(rows).substr(0, rows.size() - 2));
+        file.close();
+    }
+    records::File file;
+    file.open(scratch.file("records.txt"));
+    float row[per_row];
+    int left = records_in_file / 8;
+    for (auto _ : state) {
+        if (left-- == 0) {
+            start_again(state, file);
+            left = records_in_file / 8 - 1;
+        }
+        records::read_list(file, row);
+        benchmark::DoNotOptimize(row);
+    }
+    file.close();
+    state.SetItemsProcessed(state.iterations() * per_row);
+}
+BENCHMARK(BM_ReadDataRow);
+
+// One fixed w.d field per iteration.
+void BM_RenderFixed(benchmark::State& state) {
+    const int w = static_cast<int>(state.range(0)), d = static_cast<int>(state.range(1));
+    const std::vector<float> values = typical_values(records_in_file);
+    char out[32];
+    std::size_t i = 0;
+    for (auto _ : state) {
+        records::render_fixed(out, values[i++ % values.size()], w, d);
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RenderFixed)->Args({15, 6})->Args({15, 7})->Args({9, 6});
+
+// One 16-character free-form item per iteration.
+void BM_RenderFreeReal(benchmark::State& state) {
+    const std::vector<float> values = typical_values(records_in_file);
+    char out[records::free_real_width];
+    std::size_t i = 0;
+    for (auto _ : state) {
+        records::render_free_real(out, values[i++ % values.size()]);
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RenderFreeReal);
+
+}  // namespace
