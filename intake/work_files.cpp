@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "records/ascii.hpp"
 #include "records/channel.hpp"
 #include "records/records.hpp"
 
@@ -12,14 +13,7 @@ namespace {
 constexpr std::string_view excluded = "\" ,<.>/?;:\\|[{]}=+-_)(*&^%$#@!";
 static_assert(excluded.size() == 30);
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equal_ignoring_case(std::string_view stem, std::string_view lower_case_word) {
-    if (stem.size() != lower_case_word.size()) return false;
-    for (std::size_t i = 0; i < stem.size(); ++i)
-        if (lower(stem[i]) != lower_case_word[i]) return false;
-    return true;
-}
+using records::ascii::equal_ignoring_case;
 
 }  // namespace
 

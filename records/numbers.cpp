@@ -7,20 +7,16 @@
 #include <limits>
 #include <string>
 
+#include "records/ascii.hpp"
+
 namespace records {
 
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
-}
+using ascii::equal_ignoring_case;
+using ascii::lower;
 
 // "NaN" optionally followed by a parenthesised run of letters and digits.
 bool is_nan_word(std::string_view s) {
