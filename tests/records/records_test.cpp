@@ -498,18 +498,23 @@ TEST(FreeFormReading, RaisesTheFlagsOfTheConversion) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         dir.write("in.txt", c.text);
+        float got = -7.0f;
+        int flags = -1;
         const Ending ending = run_in_child([&] {
             File file;
             file.open(dir.file("in.txt"));
-            std::fesetenv(FE_DFL_ENV);  // every flag cleared, the denormal one too
-            float got = -7.0f;
+            // Every flag cleared, the denormal one too (the default
+            // environment), and those of both units (MinGW's default
+            // environment leaves the SSE flags as they were).
+            std::fesetenv(FE_DFL_ENV);
+            std::feclearexcept(FE_ALL_EXCEPT);
             read_list(file, std::span<float>(&got, 1));
-            const int flags = std::fetestexcept(FE_ALL_EXCEPT);
-            if (std::bit_cast<std::uint32_t>(got) != c.bits) std::_Exit(1);
-            if (flags != c.flags) std::_Exit(10 + flags);
+            flags = std::fetestexcept(FE_ALL_EXCEPT);
             orderly_stop();
         });
-        EXPECT_EQ(ending.status, 0) << "(1: wrong value, 10 + flags: wrong flags)";
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(got), c.bits);
+        EXPECT_EQ(flags, c.flags);
+        EXPECT_EQ(ending.status, 0);
         EXPECT_EQ(ending.errors, c.flags == over    ? overflow_note
                                  : c.flags == under ? underflow_note
                                                     : "");
