@@ -84,6 +84,10 @@ struct Work {
     float msl, msb, mse;
     robust::Tables robust;
     float ws[median_capacity];
+    // work space of anova's sums of squares: the values and the means whose
+    // differences they square, packed in loop order
+    float minuends[median_capacity];
+    float subtrahends[median_capacity];
     // private work space of median: selection keys (value, arrival)
     std::uint64_t median_keys[median_capacity];
 };

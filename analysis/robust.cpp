@@ -18,14 +18,7 @@
 //     float midpoint, far beyond the reach of a 53- or 64-bit rounding. In
 //     the subnormal range x is a multiple of the operands' common grid and
 //     is exact in both formats.
-// (c) A running sum of squares, sum2 + w * w, adds a 48-bit square to a
-//     float, which (b) does not cover. Rounded to double it gives t; if t is
-//     not a float midpoint, then neither is the extended sum (a 64-bit
-//     rounding that lands on a midpoint, which double holds exactly, would
-//     put the 53-bit rounding there too), and both round to the float on the
-//     same side as the exact sum. So (float)t is taken unless t is a
-//     midpoint or below the normal float range (subnormal grid), where the
-//     extended sum is computed instead.
+// (c) The running sum of the squares is squares::sum (squares.cpp).
 // (d) Winsorising compares a residual r with the unrounded limit
 //     L = clip * as1, exact in double by (a). Rounding is monotonic and +-L
 //     is representable in both formats, so the double and the extended r
@@ -53,6 +46,7 @@
 #include <emmintrin.h>
 
 #include "analysis/extended.hpp"
+#include "analysis/squares.hpp"
 
 namespace analysis::robust {
 
@@ -152,73 +146,7 @@ int pairs_pass(const float* v, int groups, const float* locations, double limit,
     return n;
 }
 
-double square(float w) { return static_cast<double>(w) * static_cast<double>(w); }
-
-// 2^k for a k of the normal double range.
-double power_of_two(int k) {
-    return std::bit_cast<double>(static_cast<std::uint64_t>(k + 1023) << 52);
-}
-
-// Out of line, so that the running sum stays in a register on the usual path.
-[[gnu::noinline]] float extended_sum(float sum, double square) {
-    return narrow(wide(sum) + static_cast<ext>(square));
-}
-
-// sum + square rounded as the extended format does, by way of double, (c):
-// a double sum t that is a float midpoint (the 29 bits below float
-// precision are 1 followed by zeros) or below the normal float range is
-// done again in the extended format.
-float add_square(float sum, double square) {
-    const double t = static_cast<double>(sum) + square;
-    const auto bits = std::bit_cast<std::uint64_t>(t);
-    if (!(t >= 0x1p-126) || (bits & 0x1FFFFFFFu) == 0x10000000u) {
-        return extended_sum(sum, square);
-    }
-    return static_cast<float>(t);
-}
-
 }  // namespace
-
-// The running sum of the squares of w[0..n-1], in order, (a) and (c).
-//
-// The sum never decreases. While it stays within one binade [2^e, 2^(e+1))
-// of normal floats, its floats are the multiples of 2^(e-23) there, which
-// are exactly the doubles of [2^(e+29), 2^(e+30)): so the sum is carried as
-// base + sum, base = 2^(e+29), and one double addition of a square rounds
-// it to the nearest float, ties to even (the even doubles there are the even
-// floats). The extended sum x, rounded to 64 bits and then to float, gives
-// the same unless its 64-bit rounding lands on a float midpoint m that x is
-// not on: 0 < |x - m| <= 2^(e-64). Since the sum is a multiple of 2^(e-23),
-// that needs the square of w = M * 2^f (M odd, below 2^24) to lie that
-// close to, but not at, an odd multiple of 2^(e-24). If 2f > e - 64 the
-// square is a multiple of 2^2f, too coarse for that. Otherwise it needs M^2
-// within 2^(D-40) of an odd multiple of 2^D, D = e - 24 - 2f >= 40, and as
-// M^2 < 2^48, D <= 48: no M below 2^24 comes that close (the tests
-// enumerate those cases). So every step within the binade is one double
-// addition; a step that would leave it, and every step from a sum that is
-// zero, subnormal or in the top binade, is made by add_square.
-float sum_of_squares(const float* w, int n) {
-    float sum2 = 0.0f;
-    int i = 0;
-    while (i < n) {
-        if (sum2 >= 0x1p-126f && sum2 < 0x1p127f) {
-            const int e = static_cast<int>(std::bit_cast<std::uint32_t>(sum2) >> 23) - 127;
-            const double base = power_of_two(e + 29);
-            const double top = base + power_of_two(e + 1);
-            double carried = base + static_cast<double>(sum2);
-            for (; i < n; ++i) {
-                const double next = carried + square(w[i]);
-                if (!(next < top)) break;
-                carried = next;
-            }
-            sum2 = static_cast<float>(carried - base);  // exact
-            if (i == n) break;
-        }
-        sum2 = add_square(sum2, square(w[i]));
-        ++i;
-    }
-    return sum2;
-}
 
 namespace {
 
@@ -278,7 +206,7 @@ float fast_pass(const Level& level, float as1, float* locations, Tables& tables)
             n += w[i] != 0;
         }
     }
-    return scale_of(sum_of_squares(kept, n), level);
+    return scale_of(squares::sum(kept, n), level);
 }
 
 bool settles(const Level& level, float as1, float as) {
