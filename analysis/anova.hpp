@@ -68,7 +68,6 @@ struct Tables {
                                         // states are compared with
     float start[median_capacity];       // locations the level started from
     float winsorised[median_capacity];  // the winsorised residuals of a pass
-    float kept[median_capacity];        // those that enter its sum of squares
     float renewed[median_capacity];     // the locations it renews
 };
 

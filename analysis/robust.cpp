@@ -19,22 +19,24 @@
 //     the subnormal range x is a multiple of the operands' common grid and
 //     is exact in both formats.
 // (c) The running sum of the squares is squares::sum (squares.cpp).
-// (d) Winsorising compares a residual r with the unrounded limit
-//     L = clip * as1, exact in double by (a). Rounding is monotonic and +-L
-//     is representable in both formats, so the double and the extended r
-//     fall on the same side of +-L, except that the double r may equal +-L
-//     where the extended one does not (the converse would put the double r
-//     there too). Then one form stores float(+-L) and the other the float of
-//     r, which by (b) is the float nearest the exact r; and the exact r is
-//     either +-L itself or, by (b), farther from every float midpoint than a
-//     double rounding moves it: the two floats agree. A NaN residual or
-//     limit sends the pass to plain_pass (x87 and SSE pass on different NaN
-//     payloads when two NaNs meet).
+// (d) Winsorising is done in float arithmetic. Rounding to float is
+//     monotonic (overflow included) and odd, so it commutes with limiting:
+//     float(min(r, L)) = min(float(r), float(L)), and the same for the
+//     larger of a value and -L. The plain form limits the extended residual
+//     at the unrounded limit L = clip * as1 (exact in double, (a)) and
+//     rounds the result to float; that is the float residual limited at
+//     float(L), and the float of the extended residual is the float
+//     difference, (b). Where the rounded values are equal, both forms select
+//     the same one of them (r unless it exceeds L, then the larger of -L and
+//     that), which can differ only in the sign of a zero, and a residual
+//     beyond +-L is never rounded to zero. A NaN residual or limit sends the
+//     pass to plain_pass (x87 and SSE pass on different NaN payloads when
+//     two NaNs meet).
 // (e) Dividing by a power of two is exact in double; then the new location
 //     is a sum of two 24-bit values, (b). Other group sizes renew their
 //     locations in the extended format.
-// (f) A square that is zero leaves the running sum unchanged (the sum is
-//     never -0), so only the nonzero squares enter the serial chain.
+// (f) Each group's sum of winsorised residuals is a chain of float
+//     additions, (b).
 #include "analysis/robust.hpp"
 
 #include <bit>
@@ -72,16 +74,20 @@ float scale_of(float sum2, const Level& level) {
     return narrow(std::sqrt(wide(sum2) / level.divisor));
 }
 
-// Winsorises the residuals of one group at limit into w, as double
-// arithmetic gives them, (d); false if some residual is NaN.
-bool winsorise_group(const float* v, int per, float location, double limit, float* w) {
-    const double b = location;
+// r limited to [-limit, +limit] as the SSE minimum and maximum select.
+float limited(float r, float limit) {
+    const float x = (limit < r) ? limit : r;
+    return (-limit > x) ? -limit : x;
+}
+
+// Winsorises the residuals of one group at limit into w, (d); false if some
+// residual is NaN.
+bool winsorise_group(const float* v, int per, float location, float limit, float* w) {
     bool nan = false;
     for (int k = 0; k < per; ++k) {
-        const double r = static_cast<double>(v[k]) - b;
+        const float r = v[k] - location;
         nan |= r != r;
-        const double x = (r > limit) ? limit : r;
-        w[k] = static_cast<float>((x < -limit) ? -limit : x);
+        w[k] = limited(r, limit);
     }
     return !nan;
 }
@@ -95,55 +101,54 @@ float renewed(float location, float wsum, int per) {
     return narrow(wide(location) + wide(wsum) / count(per));
 }
 
-// A pass over groups of two values, two groups at a time in SSE2 registers:
-// the renewed locations go to `renewed_locations`, and the winsorised
-// residuals to `kept`, except pairs of zeros, (f); returns how many values
-// were kept, or -1 if some residual is NaN.
-int pairs_pass(const float* v, int groups, const float* locations, double limit,
-               float* renewed_locations, float* kept) {
-    const __m128d upper = _mm_set1_pd(limit);
-    const __m128d lower = _mm_set1_pd(-limit);
+// Renews four locations from the sums of their groups' winsorised
+// residuals: b + wsum / 2 in double, (e).
+__m128 renewed_pairs(__m128 b, __m128 wsum) {
     const __m128d half = _mm_set1_pd(0.5);
+    const __m128d low = _mm_add_pd(_mm_cvtps_pd(b), _mm_mul_pd(_mm_cvtps_pd(wsum), half));
+    const __m128d high = _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(b, b)),
+                                    _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(wsum, wsum)), half));
+    return _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high));
+}
+
+// A pass over groups of two values, four groups at a time in SSE registers:
+// the renewed locations go to `renewed_locations` and the sum of the squares
+// of the winsorised residuals to `sum_of_squares`; false if some residual is
+// NaN.
+bool pairs_pass(const float* v, int groups, const float* locations, float limit,
+                float* renewed_locations, float& sum_of_squares) {
+    squares::Blocks sum2(0.0f);
+    const __m128 upper = _mm_set1_ps(limit);
+    const __m128 lower = _mm_set1_ps(-limit);
     const __m128 zero = _mm_setzero_ps();
-    static constexpr int advance[4] = {0, 2, 2, 2};  // by a pair's nonzero mask
-    __m128d nan = _mm_setzero_pd();
-    int n = 0;
+    __m128 nan = _mm_setzero_ps();
     int g = 0;
-    for (; g + 2 <= groups; g += 2) {
-        // Values v0 v1 of group g and v2 v3 of group g+1, taken as the
-        // first values (v0, v2) and the second values (v1, v3) of the two.
-        const __m128 x = _mm_loadu_ps(v + 2 * g);
-        const __m128 by_rank = _mm_shuffle_ps(x, x, _MM_SHUFFLE(3, 1, 2, 0));
-        // Two floats of any alignment (an unaligned 64-bit load).
-        const __m128d b = _mm_cvtps_pd(
-            _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(locations + g))));
-        const __m128d r1 = _mm_sub_pd(_mm_cvtps_pd(by_rank), b);
-        const __m128d r2 = _mm_sub_pd(_mm_cvtps_pd(_mm_movehl_ps(by_rank, by_rank)), b);
-        nan = _mm_or_pd(nan, _mm_cmpunord_pd(r1, r2));
-        // min(upper, r) is (r > limit) ? limit : r, and max(lower, .) the
-        // same with -limit, as winsorise writes them.
-        const __m128 w1 = _mm_cvtpd_ps(_mm_max_pd(lower, _mm_min_pd(upper, r1)));
-        const __m128 w2 = _mm_cvtpd_ps(_mm_max_pd(lower, _mm_min_pd(upper, r2)));
-        const __m128 wsum = _mm_add_ps(_mm_add_ps(zero, w1), w2);
-        const __m128d renewed = _mm_add_pd(b, _mm_mul_pd(_mm_cvtps_pd(wsum), half));
-        _mm_storel_pi(reinterpret_cast<__m64*>(renewed_locations + g), _mm_cvtpd_ps(renewed));
-        const __m128 w = _mm_unpacklo_ps(w1, w2);  // w0 w1 w2 w3
-        const int nonzero = _mm_movemask_ps(_mm_cmpneq_ps(w, zero));
-        _mm_storel_pi(reinterpret_cast<__m64*>(kept + n), w);
-        n += advance[nonzero & 3];
-        _mm_storeh_pi(reinterpret_cast<__m64*>(kept + n), w);
-        n += advance[nonzero >> 2];
+    for (; g + 4 <= groups; g += 4) {
+        // Values v0 v1 of group g, ..., v6 v7 of group g+3; each residual
+        // from its group's location.
+        const __m128 b = _mm_loadu_ps(locations + g);
+        const __m128 r0 = _mm_sub_ps(_mm_loadu_ps(v + 2 * g), _mm_unpacklo_ps(b, b));
+        const __m128 r1 = _mm_sub_ps(_mm_loadu_ps(v + 2 * g + 4), _mm_unpackhi_ps(b, b));
+        nan = _mm_or_ps(nan, _mm_cmpunord_ps(r0, r1));
+        // min(upper, r) is (limit < r) ? limit : r, and max(lower, .) the
+        // same with -limit, as limited writes them.
+        const __m128 w0 = _mm_max_ps(lower, _mm_min_ps(upper, r0));
+        const __m128 w1 = _mm_max_ps(lower, _mm_min_ps(upper, r1));
+        if (!sum2.add(w0, w1)) sum2 = squares::added_serially(sum2.sum(), w0, w1);
+        const __m128 first = _mm_shuffle_ps(w0, w1, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 second = _mm_shuffle_ps(w0, w1, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m128 wsum = _mm_add_ps(_mm_add_ps(zero, first), second);
+        _mm_storeu_ps(renewed_locations + g, renewed_pairs(b, wsum));
     }
-    if (_mm_movemask_pd(nan) != 0) return -1;
-    if (g < groups) {
+    if (_mm_movemask_ps(nan) != 0) return false;
+    for (; g < groups; ++g) {
         float w[2];
-        if (!winsorise_group(v + 2 * g, 2, locations[g], limit, w)) return -1;
+        if (!winsorise_group(v + 2 * g, 2, locations[g], limit, w)) return false;
         renewed_locations[g] = renewed(locations[g], (0.0f + w[0]) + w[1], 2);
-        kept[n] = w[0];
-        kept[n + 1] = w[1];
-        n += 2;
+        sum2.add(w, 2);
     }
-    return n;
+    sum_of_squares = sum2.sum();
+    return true;
 }
 
 }  // namespace
@@ -175,22 +180,23 @@ float plain_pass(const Level& level, float as1, float* locations, Tables&) {
 }
 
 float fast_pass(const Level& level, float as1, float* locations, Tables& tables) {
-    const double limit = static_cast<double>(level.clip) * static_cast<double>(as1);
+    const double exact_limit = static_cast<double>(level.clip) * static_cast<double>(as1);
+    if (std::isnan(exact_limit)) return plain_pass(level, as1, locations, tables);
+    const float limit = static_cast<float>(exact_limit);
     const int groups = level.groups;
     const int per = level.per;
-    float* kept = tables.kept;
-    if (std::isnan(limit)) return plain_pass(level, as1, locations, tables);
+    float* w = tables.winsorised;
 
-    int n = 0;
     if (per == 2) {
-        n = pairs_pass(level.values, groups, locations, limit, tables.renewed, kept);
-        if (n < 0) return plain_pass(level, as1, locations, tables);
+        float sum2;
+        if (!pairs_pass(level.values, groups, locations, limit, tables.renewed, sum2)) {
+            return plain_pass(level, as1, locations, tables);
+        }
         std::memcpy(locations, tables.renewed, sizeof(float) * groups);
+        return scale_of(sum2, level);
     } else {
         // Winsorised residuals from the locations at the start of the pass,
-        // then the new locations; each group's sum is a chain of float
-        // additions, (b).
-        float* w = tables.winsorised;
+        // then the new locations.
         for (int g = 0; g < groups; ++g) {
             if (!winsorise_group(level.values + g * per, per, locations[g], limit, w + g * per)) {
                 return plain_pass(level, as1, locations, tables);
@@ -201,12 +207,8 @@ float fast_pass(const Level& level, float as1, float* locations, Tables& tables)
             for (int k = 0; k < per; ++k) wsum += w[g * per + k];
             locations[g] = renewed(locations[g], wsum, per);
         }
-        for (int i = 0; i < groups * per; ++i) {
-            kept[n] = w[i];
-            n += w[i] != 0;
-        }
     }
-    return scale_of(squares::sum(kept, n), level);
+    return scale_of(squares::sum(w, groups * per), level);
 }
 
 bool settles(const Level& level, float as1, float as) {

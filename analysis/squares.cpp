@@ -19,7 +19,8 @@
 //     and never becomes -0.
 //
 // The binade. The sum never decreases. While it stays within one binade
-// [2^e, 2^(e+1)) of normal floats, its floats are the multiples of
+// [2^e, 2^(e+1)) of floats (for e = -126, the zero, the subnormals and the
+// lowest binade together, [0, 2^-125)), its floats are the multiples of
 // g = 2^(e-23) there, which are exactly the doubles of [2^(e+29), 2^(e+30)):
 // so the sum is carried as base + sum, base = 2^(e+29), and one double
 // addition of a square rounds it to the nearest float, ties to even (the
@@ -33,7 +34,7 @@
 // D = e - 24 - 2f >= 40, and as M^2 < 2^48, D <= 48: no M below 2^24 comes
 // that close (the tests enumerate those cases). So every step within the
 // binade is one double addition; a step that would leave it, and every step
-// from a sum that is zero, subnormal or in the top binade, is made by (c).
+// from a sum in the top binade, is made by (c).
 //
 // Blocks. Within the binade, the double addition of a square q to
 // base + sum gives base + sum + round_g(q), round_g rounding to a multiple
@@ -63,6 +64,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <limits>
 
 #include <emmintrin.h>
 
@@ -102,12 +104,13 @@ float add_square(float sum, double square) {
     return static_cast<float>(t);
 }
 
-// Whether the sum lies in a binade that it is carried in: normal, below the
-// top binade.
-bool carried(float sum) { return sum >= 0x1p-126f && sum < 0x1p127f; }
+// Whether the sum lies in a binade that it is carried in: below the top
+// binade (a sum is never negative; NaN and infinity are not carried).
+bool carried(float sum) { return sum >= 0.0f && sum < 0x1p127f; }
 
-int exponent(float normal) {
-    return static_cast<int>(std::bit_cast<std::uint32_t>(normal) >> 23) - 127;
+// The binade [2^e, 2^(e+1)) of a carried sum; e = -126 below 2^-125.
+int exponent(float sum) {
+    return std::max(static_cast<int>(std::bit_cast<std::uint32_t>(sum) >> 23) - 127, -126);
 }
 
 // The roots of the block of squares at i: the values themselves.
@@ -143,42 +146,14 @@ struct Differences {
     }
 };
 
-// round_g of two squares, as (base + q) - base; ties marks a tie.
-__m128d rounded_squares(__m128 roots, __m128d base, __m128d half, __m128d& ties) {
-    const __m128d r = _mm_cvtps_pd(roots);
-    const __m128d q = _mm_mul_pd(r, r);
-    const __m128d t = _mm_sub_pd(_mm_add_pd(base, q), base);
-    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
-    ties = _mm_or_pd(ties, _mm_cmpeq_pd(_mm_and_pd(_mm_sub_pd(q, t), magnitude), half));
-    return t;
-}
-
-// Adds whole blocks from i on to a sum that is carried, while the blocks
-// stay within its binade and hold no tie; leaves i at the first block not
-// added.
+// Adds whole blocks from i on while they may be added in one step; leaves
+// i at the first block not added.
 template <class Roots>
-float add_blocks(float sum2, int& i, int n, const Roots& roots) {
-    const int e = exponent(sum2);
-    const double base = power_of_two(e + 29);
-    const double top = base + power_of_two(e + 1);
-    const __m128d bases = _mm_set1_pd(base);
-    const __m128d half = _mm_set1_pd(power_of_two(e - 24));
-    double carried_sum = base + static_cast<double>(sum2);
+void add_blocks(Blocks& blocks, int& i, int n, const Roots& roots) {
     for (; i + block <= n; i += block) {
         __m128 r0, r1;
-        if (!roots(i, r0, r1)) break;
-        __m128d ties = _mm_setzero_pd();
-        const __m128d t0 = rounded_squares(r0, bases, half, ties);
-        const __m128d t1 = rounded_squares(_mm_movehl_ps(r0, r0), bases, half, ties);
-        const __m128d t2 = rounded_squares(r1, bases, half, ties);
-        const __m128d t3 = rounded_squares(_mm_movehl_ps(r1, r1), bases, half, ties);
-        const __m128d total = _mm_add_pd(_mm_add_pd(t0, t1), _mm_add_pd(t2, t3));
-        const double next =
-            carried_sum + _mm_cvtsd_f64(_mm_add_sd(total, _mm_unpackhi_pd(total, total)));
-        if (_mm_movemask_pd(ties) != 0 || !(next < top)) break;
-        carried_sum = next;
+        if (!roots(i, r0, r1) || !blocks.add(r0, r1)) break;
     }
-    return static_cast<float>(carried_sum - base);  // exact
 }
 
 // Blocks where they may be added whole, `serial` for the rest.
@@ -187,7 +162,11 @@ float running_sum(int n, const Roots& roots, const Serial& serial) {
     float sum2 = 0.0f;
     int i = 0;
     while (i < n) {
-        if (carried(sum2)) sum2 = add_blocks(sum2, i, n, roots);
+        if (carried(sum2)) {
+            Blocks blocks(sum2);
+            add_blocks(blocks, i, n, roots);
+            sum2 = blocks.sum();
+        }
         const int end = std::min(n, i + block);
         sum2 = serial(sum2, i, end);
         i = end;
@@ -196,6 +175,28 @@ float running_sum(int n, const Roots& roots, const Serial& serial) {
 }
 
 }  // namespace
+
+Blocks::Blocks(float sum2) {
+    if (carried(sum2)) {
+        const int e = exponent(sum2);
+        base_ = power_of_two(e + 29);
+        top_ = base_ + power_of_two(e + 1);
+        half_ = _mm_set1_pd(power_of_two(e - 24));
+    } else {
+        base_ = 0;
+        top_ = -std::numeric_limits<double>::infinity();
+        half_ = _mm_setzero_pd();
+    }
+    bases_ = _mm_set1_pd(base_);
+    carried_ = base_ + static_cast<double>(sum2);  // exact
+}
+
+Blocks added_serially(float sum2, __m128 r0, __m128 r1) {
+    float w[block];
+    _mm_storeu_ps(w, r0);
+    _mm_storeu_ps(w + 4, r1);
+    return Blocks(serial_sum(sum2, w, block));
+}
 
 float serial_sum(float sum2, const float* w, int n) {
     int i = 0;
