@@ -33,8 +33,10 @@
 //     pass to plain_pass (x87 and SSE pass on different NaN payloads when
 //     two NaNs meet).
 // (e) Dividing by a power of two is exact in double; then the new location
-//     is a sum of two 24-bit values, (b). Other group sizes renew their
-//     locations in the extended format.
+//     is a sum of two 24-bit values, (b). So is halving in float, unless the
+//     value is below 2^-125: where doubling the float half gives back the
+//     sum, the float addition of the half is the new location. Other group
+//     sizes renew their locations in the extended format.
 // (f) Each group's sum of winsorised residuals is a chain of float
 //     additions, (b).
 #include "analysis/robust.hpp"
@@ -102,13 +104,61 @@ float renewed(float location, float wsum, int per) {
 }
 
 // Renews four locations from the sums of their groups' winsorised
-// residuals: b + wsum / 2 in double, (e).
+// residuals: b + wsum / 2, (e).
 __m128 renewed_pairs(__m128 b, __m128 wsum) {
+    const __m128 h = _mm_mul_ps(wsum, _mm_set1_ps(0.5f));
+    if (_mm_movemask_ps(_mm_cmpneq_ps(_mm_add_ps(h, h), wsum)) == 0) return _mm_add_ps(b, h);
     const __m128d half = _mm_set1_pd(0.5);
     const __m128d low = _mm_add_pd(_mm_cvtps_pd(b), _mm_mul_pd(_mm_cvtps_pd(wsum), half));
     const __m128d high = _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(b, b)),
                                     _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(wsum, wsum)), half));
     return _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high));
+}
+
+// Four residuals from one location, limited to [lower, upper] as limited
+// does; nan marks a NaN residual.
+__m128 limited(__m128 v, __m128 location, __m128 lower, __m128 upper, __m128& nan) {
+    const __m128 r = _mm_sub_ps(v, location);
+    nan = _mm_or_ps(nan, _mm_cmpunord_ps(r, r));
+    // min(upper, r) is (limit < r) ? limit : r, and max(lower, .) the same
+    // with -limit.
+    return _mm_max_ps(lower, _mm_min_ps(upper, r));
+}
+
+// A pass over groups of any size: each group's values eight at a time in
+// SSE registers, the squares of their winsorised residuals added to the
+// running sum in blocks, the residuals to the group's sum one at a time.
+// The renewed locations go to `renewed_locations` and the sum of the squares
+// to `sum_of_squares`; false if some residual is NaN.
+bool groups_pass(const float* v, int groups, int per, const float* locations, float limit,
+                 float* renewed_locations, float& sum_of_squares) {
+    squares::Blocks sum2(0.0f);
+    const __m128 upper = _mm_set1_ps(limit);
+    const __m128 lower = _mm_set1_ps(-limit);
+    __m128 nan = _mm_setzero_ps();
+    float w[8];
+    for (int g = 0; g < groups; ++g, v += per) {
+        const __m128 b = _mm_set1_ps(locations[g]);
+        float wsum = 0.0f;
+        int k = 0;
+        for (; k + 8 <= per; k += 8) {
+            const __m128 w0 = limited(_mm_loadu_ps(v + k), b, lower, upper, nan);
+            const __m128 w1 = limited(_mm_loadu_ps(v + k + 4), b, lower, upper, nan);
+            if (!sum2.add(w0, w1)) sum2 = squares::added_serially(sum2.sum(), w0, w1);
+            _mm_storeu_ps(w, w0);
+            _mm_storeu_ps(w + 4, w1);
+            for (const float x : w) wsum += x;
+        }
+        if (k < per) {
+            if (!winsorise_group(v + k, per - k, locations[g], limit, w)) return false;
+            sum2.add(w, per - k);
+            for (int t = 0; t < per - k; ++t) wsum += w[t];
+        }
+        renewed_locations[g] = renewed(locations[g], wsum, per);
+    }
+    if (_mm_movemask_ps(nan) != 0) return false;
+    sum_of_squares = sum2.sum();
+    return true;
 }
 
 // A pass over groups of two values, four groups at a time in SSE registers:
@@ -127,13 +177,10 @@ bool pairs_pass(const float* v, int groups, const float* locations, float limit,
         // Values v0 v1 of group g, ..., v6 v7 of group g+3; each residual
         // from its group's location.
         const __m128 b = _mm_loadu_ps(locations + g);
-        const __m128 r0 = _mm_sub_ps(_mm_loadu_ps(v + 2 * g), _mm_unpacklo_ps(b, b));
-        const __m128 r1 = _mm_sub_ps(_mm_loadu_ps(v + 2 * g + 4), _mm_unpackhi_ps(b, b));
-        nan = _mm_or_ps(nan, _mm_cmpunord_ps(r0, r1));
-        // min(upper, r) is (limit < r) ? limit : r, and max(lower, .) the
-        // same with -limit, as limited writes them.
-        const __m128 w0 = _mm_max_ps(lower, _mm_min_ps(upper, r0));
-        const __m128 w1 = _mm_max_ps(lower, _mm_min_ps(upper, r1));
+        const __m128 w0 =
+            limited(_mm_loadu_ps(v + 2 * g), _mm_unpacklo_ps(b, b), lower, upper, nan);
+        const __m128 w1 =
+            limited(_mm_loadu_ps(v + 2 * g + 4), _mm_unpackhi_ps(b, b), lower, upper, nan);
         if (!sum2.add(w0, w1)) sum2 = squares::added_serially(sum2.sum(), w0, w1);
         const __m128 first = _mm_shuffle_ps(w0, w1, _MM_SHUFFLE(2, 0, 2, 0));
         const __m128 second = _mm_shuffle_ps(w0, w1, _MM_SHUFFLE(3, 1, 3, 1));
@@ -185,30 +232,14 @@ float fast_pass(const Level& level, float as1, float* locations, Tables& tables)
     const float limit = static_cast<float>(exact_limit);
     const int groups = level.groups;
     const int per = level.per;
-    float* w = tables.winsorised;
 
-    if (per == 2) {
-        float sum2;
-        if (!pairs_pass(level.values, groups, locations, limit, tables.renewed, sum2)) {
-            return plain_pass(level, as1, locations, tables);
-        }
-        std::memcpy(locations, tables.renewed, sizeof(float) * groups);
-        return scale_of(sum2, level);
-    } else {
-        // Winsorised residuals from the locations at the start of the pass,
-        // then the new locations.
-        for (int g = 0; g < groups; ++g) {
-            if (!winsorise_group(level.values + g * per, per, locations[g], limit, w + g * per)) {
-                return plain_pass(level, as1, locations, tables);
-            }
-        }
-        for (int g = 0; g < groups; ++g) {
-            float wsum = 0.0f;
-            for (int k = 0; k < per; ++k) wsum += w[g * per + k];
-            locations[g] = renewed(locations[g], wsum, per);
-        }
-    }
-    return scale_of(squares::sum(w, groups * per), level);
+    float sum2;
+    const bool ok =
+        per == 2 ? pairs_pass(level.values, groups, locations, limit, tables.renewed, sum2)
+                 : groups_pass(level.values, groups, per, locations, limit, tables.renewed, sum2);
+    if (!ok) return plain_pass(level, as1, locations, tables);
+    std::memcpy(locations, tables.renewed, sizeof(float) * groups);
+    return scale_of(sum2, level);
 }
 
 bool settles(const Level& level, float as1, float as) {
