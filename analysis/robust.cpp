@@ -144,7 +144,7 @@ bool groups_pass(const float* v, int groups, int per, const float* locations, fl
         for (; k + 8 <= per; k += 8) {
             const __m128 w0 = limited(_mm_loadu_ps(v + k), b, lower, upper, nan);
             const __m128 w1 = limited(_mm_loadu_ps(v + k + 4), b, lower, upper, nan);
-            if (!sum2.add(w0, w1)) sum2 = squares::added_serially(sum2.sum(), w0, w1);
+            if (!sum2.add(w0, w1)) sum2 = squares::Blocks(squares::serial_sum(sum2.sum(), w0, w1));
             _mm_storeu_ps(w, w0);
             _mm_storeu_ps(w + 4, w1);
             for (const float x : w) wsum += x;
@@ -181,7 +181,7 @@ bool pairs_pass(const float* v, int groups, const float* locations, float limit,
             limited(_mm_loadu_ps(v + 2 * g), _mm_unpacklo_ps(b, b), lower, upper, nan);
         const __m128 w1 =
             limited(_mm_loadu_ps(v + 2 * g + 4), _mm_unpackhi_ps(b, b), lower, upper, nan);
-        if (!sum2.add(w0, w1)) sum2 = squares::added_serially(sum2.sum(), w0, w1);
+        if (!sum2.add(w0, w1)) sum2 = squares::Blocks(squares::serial_sum(sum2.sum(), w0, w1));
         const __m128 first = _mm_shuffle_ps(w0, w1, _MM_SHUFFLE(2, 0, 2, 0));
         const __m128 second = _mm_shuffle_ps(w0, w1, _MM_SHUFFLE(3, 1, 3, 1));
         const __m128 wsum = _mm_add_ps(_mm_add_ps(zero, first), second);

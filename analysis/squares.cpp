@@ -75,15 +75,11 @@ namespace analysis::squares {
 namespace {
 
 using namespace arith;
+using namespace binades;
 
 constexpr int block = 8;  // squares added at a time
 
 double square(float w) { return static_cast<double>(w) * static_cast<double>(w); }
-
-// 2^k for a k of the normal double range.
-double power_of_two(int k) {
-    return std::bit_cast<double>(static_cast<std::uint64_t>(k + 1023) << 52);
-}
 
 // Out of line, so that the running sum stays in a register on the usual path.
 [[gnu::noinline]] float extended_sum(float sum, double square) {
@@ -102,15 +98,6 @@ float add_square(float sum, double square) {
         return extended_sum(sum, square);
     }
     return static_cast<float>(t);
-}
-
-// Whether the sum lies in a binade that it is carried in: below the top
-// binade (a sum is never negative; NaN and infinity are not carried).
-bool carried(float sum) { return sum >= 0.0f && sum < 0x1p127f; }
-
-// The binade [2^e, 2^(e+1)) of a carried sum; e = -126 below 2^-125.
-int exponent(float sum) {
-    return std::max(static_cast<int>(std::bit_cast<std::uint32_t>(sum) >> 23) - 127, -126);
 }
 
 // The roots of the block of squares at i: the values themselves.
@@ -176,26 +163,11 @@ float running_sum(int n, const Roots& roots, const Serial& serial) {
 
 }  // namespace
 
-Blocks::Blocks(float sum2) {
-    if (carried(sum2)) {
-        const int e = exponent(sum2);
-        base_ = power_of_two(e + 29);
-        top_ = base_ + power_of_two(e + 1);
-        half_ = _mm_set1_pd(power_of_two(e - 24));
-    } else {
-        base_ = 0;
-        top_ = -std::numeric_limits<double>::infinity();
-        half_ = _mm_setzero_pd();
-    }
-    bases_ = _mm_set1_pd(base_);
-    carried_ = base_ + static_cast<double>(sum2);  // exact
-}
-
-Blocks added_serially(float sum2, __m128 r0, __m128 r1) {
+float serial_sum(float sum2, __m128 r0, __m128 r1) {
     float w[block];
     _mm_storeu_ps(w, r0);
     _mm_storeu_ps(w + 4, r1);
-    return Blocks(serial_sum(sum2, w, block));
+    return serial_sum(sum2, w, block);
 }
 
 float serial_sum(float sum2, const float* w, int n) {

@@ -5,6 +5,11 @@
 // (squares.cpp).
 #pragma once
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <limits>
+
 #include <emmintrin.h>
 
 namespace analysis::squares {
@@ -16,14 +21,47 @@ float sum(const float* w, int n);
 float sum_of_differences(const float* x, const float* y, int n);
 
 // sum2 + the sum over i of w[i]^2, one square at a time (the form that the
-// blocks fall back on).
+// blocks fall back on); the same for the eight values of r0 and then r1.
 float serial_sum(float sum2, const float* w, int n);
+float serial_sum(float sum2, __m128 r0, __m128 r1);
+
+namespace binades {
+
+// 2^k for a k of the normal double range.
+inline double power_of_two(int k) {
+    return std::bit_cast<double>(static_cast<std::uint64_t>(k + 1023) << 52);
+}
+
+// Whether the sum lies in a binade that it is carried in: below the top
+// binade (a sum is never negative; NaN and infinity are not carried).
+inline bool carried(float sum) { return sum >= 0.0f && sum < 0x1p127f; }
+
+// The binade [2^e, 2^(e+1)) of a carried sum; e = -126 below 2^-125.
+inline int exponent(float sum) {
+    return std::max(static_cast<int>(std::bit_cast<std::uint32_t>(sum) >> 23) - 127, -126);
+}
+
+}  // namespace binades
 
 // A running sum that takes the squares of eight values at a time, while
 // they keep the sum within its binade and hold no tie.
 class Blocks {
 public:
-    explicit Blocks(float sum2);
+    explicit Blocks(float sum2) {
+        using namespace binades;
+        if (carried(sum2)) {
+            const int e = exponent(sum2);
+            base_ = power_of_two(e + 29);
+            top_ = base_ + power_of_two(e + 1);
+            half_ = _mm_set1_pd(power_of_two(e - 24));
+        } else {
+            base_ = 0;
+            top_ = -std::numeric_limits<double>::infinity();
+            half_ = _mm_setzero_pd();
+        }
+        bases_ = _mm_set1_pd(base_);
+        carried_ = base_ + static_cast<double>(sum2);  // exact
+    }
 
     // Adds the squares of the values of r0 and then r1 if that is exact in
     // one step; false, with nothing added, if not.
@@ -65,9 +103,5 @@ private:
     __m128d bases_;
     __m128d half_;    // half the float spacing of the binade
 };
-
-// Blocks(sum2) with the squares of the values of r0 and then r1 added one
-// at a time: for a block that Blocks::add refuses.
-Blocks added_serially(float sum2, __m128 r0, __m128 r1);
 
 }  // namespace analysis::squares
