@@ -19,17 +19,18 @@
 //     the subnormal range x is a multiple of the operands' common grid and
 //     is exact in both formats.
 // (c) The running sum of the squares is squares::sum (squares.cpp).
-// (d) Winsorising is done in float arithmetic. Rounding to float is
-//     monotonic (overflow included) and odd, so it commutes with limiting:
-//     float(min(r, L)) = min(float(r), float(L)), and the same for the
-//     larger of a value and -L. The plain form limits the extended residual
-//     at the unrounded limit L = clip * as1 (exact in double, (a)) and
-//     rounds the result to float; that is the float residual limited at
-//     float(L), and the float of the extended residual is the float
-//     difference, (b). Where the rounded values are equal, both forms select
-//     the same one of them (r unless it exceeds L, then the larger of -L and
-//     that), which can differ only in the sign of a zero, and a residual
-//     beyond +-L is never rounded to zero. A NaN residual or limit sends the
+// (d) Winsorising is done in float arithmetic. The plain form takes the
+//     extended residual r and the unrounded limit L = clip * as1 (exact in
+//     double, (a); never negative, as1 being a square root or a median of
+//     absolute values), forms x = (r > L) ? L : r and y = (x < -L) ? -L : x,
+//     and rounds y to float. The float form makes the same two choices on
+//     float(r), the float difference (b), and float(L). Rounding to float is
+//     monotonic (overflow included) and odd, so each choice of the float
+//     form is the rounded choice of the plain one, or, where rounding has
+//     made the two values compared equal, the other of two equal floats. Two
+//     equal floats differ in their bits only as +0 and -0, and that cannot
+//     happen here: a residual that rounds to zero is an exact zero, and it
+//     neither exceeds L nor lies below -L. A NaN residual or limit sends the
 //     pass to plain_pass (x87 and SSE pass on different NaN payloads when
 //     two NaNs meet).
 // (e) Dividing by a power of two is exact in double; then the new location

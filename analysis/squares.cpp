@@ -50,7 +50,8 @@
 // partial sum of the block reaches 2^(e+30), rounding being monotonic, every
 // later one stays at or above it, and the block goes beyond the top.) A
 // block with a tie, one that would reach the top, and any with an infinite
-// or NaN square (which fail the comparisons) are added square by square.
+// or NaN square (which fail the comparisons) are added square by square, as
+// is every block while the sum lies in the top binade.
 //
 // Differences. The square of x - y enters the same way when the difference
 // is a float: Knuth's two-sum in float arithmetic, r = x - y rounded and its
