@@ -42,11 +42,13 @@
 //     additions, (b).
 #include "analysis/robust.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include <emmintrin.h>
 
@@ -248,6 +250,61 @@ bool settles(const Level& level, float as1, float as) {
     return level.tolerant && std::fabs(wide(as) - wide(as1)) / wide(as) < wide(tolerance);
 }
 
+namespace {
+
+// A level of groups of two values whose locations stay where they are while
+// every nonzero residual is winsorised: each group holds two values on
+// opposite sides of its location, or two equal to it, and no location is
+// -0. Each pass then winsorises every nonzero residual to +-float(L) (d), so
+// that each group's sum is (0 + -float(L)) + float(L) = +0, or a sum of
+// zeros, +0 as well, and each location b + 0 is b again (e); and its sum of
+// squares is that of `squares` equal squares of float(L), the zero squares
+// leaving it unchanged. The pass is that of fast_pass, with no value
+// looked at, as long as float(L) stays below the least nonzero residual.
+struct Frozen {
+    int squares;  // nonzero residuals
+    float least;  // the least magnitude of a nonzero residual
+};
+
+// The float limit of a pass from scale as1, as fast_pass forms it; NaN if
+// the unrounded limit is NaN.
+float limit_of(const Level& level, float as1) {
+    return static_cast<float>(static_cast<double>(level.clip) * static_cast<double>(as1));
+}
+
+// Whether the level is frozen at `locations` for a pass at `limit`, and its
+// figures if so.
+bool frozen_at(const Level& level, const float* locations, float limit, Frozen& frozen) {
+    if (level.per != 2) return false;
+    frozen = {0, std::numeric_limits<float>::infinity()};
+    const float* v = level.values;
+    for (int g = 0; g < level.groups; ++g) {
+        const float b = locations[g];
+        if (std::bit_cast<std::uint32_t>(b) == 0x80000000u) return false;
+        const float r1 = v[2 * g] - b;
+        const float r2 = v[2 * g + 1] - b;
+        if (r1 == 0 && r2 == 0) continue;
+        // Opposite signs, and both beyond the limit (NaN fails).
+        if (!((r1 < 0 && r2 > 0) || (r1 > 0 && r2 < 0))) return false;
+        const float least = std::min(std::fabs(r1), std::fabs(r2));
+        if (!(limit < least)) return false;
+        frozen.squares += 2;
+        frozen.least = std::min(frozen.least, least);
+    }
+    return true;
+}
+
+// The scale after a pass from as1 of a level frozen as `frozen` says; false
+// if the pass is not frozen.
+bool frozen_pass(const Level& level, const Frozen& frozen, float as1, float& as) {
+    const float limit = limit_of(level, as1);
+    if (!(limit < frozen.least)) return false;
+    as = scale_of(squares::sum_of_equal(limit, frozen.squares), level);
+    return true;
+}
+
+}  // namespace
+
 // The repeat check compares the scale with that of a checkpoint state and
 // the locations only when the scales agree. The checkpoint moves to the
 // current state after 1, 2, 4, 8, ... passes (Brent's cycle detection), so
@@ -262,9 +319,21 @@ Outcome iterate(const Level& level, float& as, float* locations, Tables& tables,
     float checkpoint = as;
     std::memcpy(tables.checkpoint, locations, bytes);
     int cycle = 0;  // passes since the checkpoint
+    // Whether the level is frozen, looked at when the passes reach
+    // `look_at`, which doubles after each look that finds it is not.
+    Frozen frozen{};
+    bool is_frozen = false;
+    int look_at = 1;
     for (int passes = 1, span = 1;; ++passes) {
         const float as1 = as;
-        as = pass(level, as1, locations, tables);
+        if (!(is_frozen && frozen_pass(level, frozen, as1, as))) {
+            as = pass(level, as1, locations, tables);
+            is_frozen = false;
+            if (pass == fast_pass && passes >= look_at) {
+                is_frozen = frozen_at(level, locations, limit_of(level, as), frozen);
+                if (!is_frozen) look_at = 2 * passes;
+            }
+        }
         if (settles(level, as1, as)) return {passes, true};
         ++cycle;
         if (same_state(as, locations, checkpoint, tables.checkpoint, groups)) break;

@@ -53,6 +53,12 @@
 // or NaN square (which fail the comparisons) are added square by square, as
 // is every block while the sum lies in the top binade.
 //
+// Equal squares. From a sum in the binade, k steps that add the same square
+// q, not a tie, stay in it as long as sum + k * round_g(q) does, and add
+// k * round_g(q); so the steps are counted, not made, up to the one that
+// leaves the binade (in multiples of g, all counts and quotients below 2^25
+// and exact). A square that rounds to 0 leaves the sum as it is for good.
+//
 // Differences. The square of x - y enters the same way when the difference
 // is a float: Knuth's two-sum in float arithmetic, r = x - y rounded and its
 // error recovered in five more operations, is exact with gradual underflow
@@ -64,6 +70,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -189,6 +196,34 @@ float serial_sum(float sum2, const float* w, int n) {
         }
         sum2 = add_square(sum2, square(w[i]));
         ++i;
+    }
+    return sum2;
+}
+
+float sum_of_equal(float w, int n) {
+    const double q = square(w);
+    float sum2 = 0.0f;
+    while (n > 0) {
+        if (carried(sum2)) {
+            const int e = exponent(sum2);
+            const double base = power_of_two(e + 29);
+            const double t = (base + q) - base;  // exact
+            if (std::fabs(q - t) != power_of_two(e - 24)) {
+                if (t == 0) break;  // every step leaves the sum as it is
+                // The steps that stay within the binade: j with
+                // sum + j * t < 2^(e+1), in multiples of g = 2^(e-23).
+                const double per_g = power_of_two(23 - e);
+                const double room = (power_of_two(e + 1) - static_cast<double>(sum2)) * per_g;
+                const double size = t * per_g;
+                const double steps = size < room ? std::floor((room - 1) / size) : 0;
+                const int m = steps < n ? static_cast<int>(steps) : n;
+                sum2 = static_cast<float>(static_cast<double>(sum2) + m * t);  // exact
+                n -= m;
+                if (n == 0) break;
+            }
+        }
+        sum2 = add_square(sum2, q);
+        --n;
     }
     return sum2;
 }

@@ -20,6 +20,10 @@ float sum(const float* w, int n);
 // sum over i of (x[i] - y[i])^2, the difference and its square unrounded.
 float sum_of_differences(const float* x, const float* y, int n);
 
+// The sum of n squares of w, equal to sum() of a list that holds w n times,
+// with as few steps as the binades it passes through.
+float sum_of_equal(float w, int n);
+
 // sum2 + the sum over i of w[i]^2, one square at a time (the form that the
 // blocks fall back on); the same for the eight values of r0 and then r1.
 float serial_sum(float sum2, const float* w, int n);

@@ -2,6 +2,7 @@
 // bit, and the end of a level on a settled scale or on a repeated state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -381,6 +382,67 @@ TEST_F(Core, IterationEndsAtTheFirstSettledOrRepeatedState) {
     }
     EXPECT_GT(compared, 2000);
     EXPECT_GT(repeats, 20);
+}
+
+TEST_F(Core, FrozenLevelsEndWhereThePlainLoopEnds) {
+    // Groups of two values on both sides of their location, or both equal
+    // to it, whose residuals are all winsorised: the locations stay, and the
+    // scale shrinks or grows by about the same factor each pass, through the
+    // subnormal range down to zero, or up until residuals are no longer
+    // winsorised. Some levels break the pattern: a group with one value at
+    // its location or both on one side, a location of -0; and some have
+    // values with few bits, whose squares are ties.
+    std::mt19937 rng(31u);
+    auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    int compared = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+        const int groups = 1 + pick(trial % 10 == 0 ? 600 : 40);
+        const float magnitude = std::ldexp(1.0f, pick(200) - 100);
+        const bool few_bits = trial % 3 == 0;
+        std::vector<float> values(2 * static_cast<std::size_t>(groups));
+        State start{0.0f, std::vector<float>(static_cast<std::size_t>(groups))};
+        float least = inf;
+        for (int g = 0; g < groups; ++g) {
+            float& b = start.locations[g];
+            b = magnitude * static_cast<float>(pick(2001) - 1000);
+            auto off = [&] {
+                return few_bits ? magnitude * static_cast<float>(1 + pick(8))
+                                : magnitude * (1.0f + static_cast<float>(pick(1 << 20)) * 0x1p-20f);
+            };
+            const int kind = pick(trial % 7 == 0 ? 60 : 1000);
+            if (kind < 300) {  // both at the location
+                values[2 * g] = values[2 * g + 1] = b;
+                if (kind == 0) b = values[2 * g] = values[2 * g + 1] = -0.0f;
+                continue;
+            }
+            float low = b - off();
+            float high = b + off();
+            if (kind == 300) high = b;  // one value at the location
+            if (kind == 301) low = high + off();  // both on one side
+            if (pick(2)) std::swap(low, high);
+            values[2 * g] = low;
+            values[2 * g + 1] = high;
+            least = std::min({least, std::fabs(low - b), std::fabs(high - b)});
+        }
+        const float clip = clipping(1, 2);
+        const Level level{values.data(), groups, 2, clip,
+                          (static_cast<ext>(1 + pick(4)) * static_cast<ext>(beta)) *
+                              static_cast<ext>(groups),
+                          false};
+        // A scale whose limit winsorises every residual, or most.
+        start.as = least / clip * (pick(4) == 0 ? 2.0f : 0.5f + 0.4f * static_cast<float>(pick(100)) / 100);
+        if (!std::isfinite(start.as)) start.as = magnitude;
+        State reference = start;
+        const Outcome plain = plain_loop(level, reference, *tables, 20000);
+        if (!plain.settled) continue;
+        ++compared;
+        State s = start;
+        const Outcome o = iterate(level, s, *tables);
+        ASSERT_EQ(o.passes, plain.passes) << "trial " << trial;
+        ASSERT_TRUE(o.settled) << "trial " << trial;
+        ASSERT_EQ(s, reference) << "trial " << trial;
+    }
+    EXPECT_GT(compared, 300);
 }
 
 // The variable of the robust analysis, set up as the program does.

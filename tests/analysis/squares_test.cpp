@@ -174,6 +174,38 @@ TEST(Squares, SumOfDifferencesEqualsTheExtendedSumBitForBit) {
     }
 }
 
+TEST(Squares, SumOfEqualSquaresEqualsTheExtendedSum) {
+    // Values of every kind: random mantissas over the whole range, few-bit
+    // values whose squares are ties once the sum has grown, subnormals,
+    // squares that round to nothing, huge values that overflow the sum.
+    std::mt19937 rng(23u);
+    auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    for (int trial = 0; trial < 4000; ++trial) {
+        float w;
+        switch (trial % 4) {
+            case 0:
+                w = std::ldexp(1.0f + static_cast<float>(pick(1 << 23)) * 0x1p-23f, pick(254) - 126);
+                break;
+            case 1:
+                w = std::ldexp(static_cast<float>(1 + pick(64)), pick(200) - 100);
+                break;
+            case 2:
+                w = std::bit_cast<float>(static_cast<std::uint32_t>(1 + pick(1 << 23)));
+                break;
+            default:
+                w = std::ldexp(static_cast<float>(1 + 2 * pick(4096)), pick(20) - 80);
+                break;
+        }
+        const int n = trial % 10 == 0 ? pick(7000) : pick(300);
+        const std::vector<float> list(static_cast<std::size_t>(n), w);
+        ASSERT_EQ(bits(squares::sum_of_equal(w, n)), bits(plain_sum(list)))
+            << "trial " << trial << ", " << n << " squares of " << w;
+    }
+    const std::vector<float> none;
+    EXPECT_EQ(bits(squares::sum_of_equal(0.0f, 5000)), bits(plain_sum(none)));
+    EXPECT_EQ(bits(squares::sum_of_equal(3.0f, 0)), bits(plain_sum(none)));
+}
+
 TEST(Squares, NoSquareLiesJustOffAFloatMidpoint) {
     // The cases that the binade's double addition rules out: for D from 40
     // to 48, no integer M below 2^24 has a square within 2^(D-40), but not
