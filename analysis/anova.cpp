@@ -5,10 +5,24 @@
 // extended format from its float operands and exact counts, in the order
 // written, and rounded once to float when stored. Running sums are floats
 // rounded after every addition, in loop order (site, sample, analysis).
+//
+// The fast form, for two samples of two analyses, gives the same bits:
+// - A mean of two values, ((0 + a) + b) / 2: each addition of two floats
+//   rounded to extended and then to float is the float addition (squares.cpp,
+//   (b)), and halving a float in the extended format and rounding it once is
+//   the float product by 0.5, which rounds the same exact value once. The
+//   running sum of the site means for the grand mean likewise.
+// - The sums of squared differences are squares::sum_of_differences.
+// - x87 and SSE arithmetic pass on different NaNs when two NaNs meet, so a
+//   table whose means hold a NaN is done in the plain form. Without NaNs in
+//   the data the only NaN that can arise, from infinities, is the one
+//   default NaN of both.
 #include <cmath>
 
 #include "analysis/anova.hpp"
+#include "analysis/classical.hpp"
 #include "analysis/extended.hpp"
+#include "analysis/squares.hpp"
 
 namespace analysis {
 
@@ -30,6 +44,23 @@ struct Within {
     float ssb, sse, msb, mse, se, sb, sm, smo;
 };
 
+// The figures from the two sums of squares, S between samples and sse
+// within samples.
+Within figures(float s, float sse, Design d) {
+    Within w{};
+    w.ssb = narrow(count(d.nreps) * wide(s));
+    w.sse = sse;
+    w.msb = narrow(wide(w.ssb) / count(d.nlabs * (d.nbatch - 1)));
+    w.mse = narrow(wide(w.sse) / count(d.nlabs * d.nbatch * (d.nreps - 1)));
+    w.se = narrow(std::sqrt(wide(w.mse)));
+    const float var_b =
+        narrow(zero_rule(wide(w.msb) - wide(w.mse)) / count(d.nreps));
+    w.sb = narrow(std::sqrt(wide(var_b)));
+    w.sm = narrow(wide(w.sb) * wide(w.sb) + wide(w.se) * wide(w.se));
+    w.smo = narrow(std::sqrt(wide(w.sm)));
+    return w;
+}
+
 // Fills batch (sample means) and labs (site means) from table and returns the
 // between-sample and within-sample figures.
 Within within_sites(const Table& table, Design d, float (&batch)[mlabs][mbatch],
@@ -46,7 +77,6 @@ Within within_sites(const Table& table, Design d, float (&batch)[mlabs][mbatch],
         for (int j = 0; j < d.nbatch; ++j) sum = add(sum, wide(batch[i][j]));
         labs[i] = narrow(wide(sum) / count(d.nbatch));
     }
-    Within w{};
     float s = 0.0f;
     for (int i = 0; i < d.nlabs; ++i) {
         for (int j = 0; j < d.nbatch; ++j) {
@@ -54,42 +84,96 @@ Within within_sites(const Table& table, Design d, float (&batch)[mlabs][mbatch],
             s = add(s, r * r);
         }
     }
-    w.ssb = narrow(count(d.nreps) * wide(s));
-    w.sse = 0.0f;
+    float sse = 0.0f;
     for (int i = 0; i < d.nlabs; ++i) {
         for (int j = 0; j < d.nbatch; ++j) {
             for (int k = 0; k < d.nreps; ++k) {
                 const ext r = wide(table[i][j][k]) - wide(batch[i][j]);
-                w.sse = add(w.sse, r * r);
+                sse = add(sse, r * r);
             }
         }
     }
-    w.msb = narrow(wide(w.ssb) / count(d.nlabs * (d.nbatch - 1)));
-    w.mse = narrow(wide(w.sse) / count(d.nlabs * d.nbatch * (d.nreps - 1)));
-    w.se = narrow(std::sqrt(wide(w.mse)));
-    const float var_b =
-        narrow(zero_rule(wide(w.msb) - wide(w.mse)) / count(d.nreps));
-    w.sb = narrow(std::sqrt(wide(var_b)));
-    w.sm = narrow(wide(w.sb) * wide(w.sb) + wide(w.se) * wide(w.se));
-    w.smo = narrow(std::sqrt(wide(w.sm)));
-    return w;
+    return figures(s, sse, d);
+}
+
+// The mean of two floats, ((0 + a) + b) / 2, in float arithmetic.
+float mean_of_two(float a, float b) { return ((0.0f + a) + b) * 0.5f; }
+
+// within_sites in the fast form, for two samples of two analyses; false,
+// with nothing filled that the plain form does not fill again, if a site
+// mean is NaN.
+bool within_pairs(const Table& table, Design d, float (&batch)[mlabs][mbatch],
+                  float (&labs)[mlabs], Work& work, Within& w) {
+    float* x = work.minuends;
+    float* y = work.subtrahends;
+    bool nan = false;
+    for (int i = 0; i < d.nlabs; ++i) {
+        const float* first = table[i][0];
+        const float* second = table[i][1];
+        const float b1 = mean_of_two(first[0], first[1]);
+        const float b2 = mean_of_two(second[0], second[1]);
+        const float l = mean_of_two(b1, b2);
+        nan |= l != l;
+        batch[i][0] = b1;
+        batch[i][1] = b2;
+        labs[i] = l;
+        x[4 * i] = first[0];
+        x[4 * i + 1] = first[1];
+        x[4 * i + 2] = second[0];
+        x[4 * i + 3] = second[1];
+        y[4 * i] = b1;
+        y[4 * i + 1] = b1;
+        y[4 * i + 2] = b2;
+        y[4 * i + 3] = b2;
+    }
+    if (nan) return false;
+    const float sse = squares::sum_of_differences(x, y, 4 * d.nlabs);
+    for (int i = 0; i < d.nlabs; ++i) {
+        x[2 * i] = batch[i][0];
+        x[2 * i + 1] = batch[i][1];
+        y[2 * i] = labs[i];
+        y[2 * i + 1] = labs[i];
+    }
+    w = figures(squares::sum_of_differences(x, y, 2 * d.nlabs), sse, d);
+    return true;
 }
 
 }  // namespace
 
-ClassicalFigures anova(const Table& data, const Table& dataln, Design d,
-                       float cf, Work& work) {
-    const Within raw = within_sites(data, d, work.batch, work.labs);
-    const Within ln = within_sites(dataln, d, work.batchln, work.labsln);
+ClassicalFigures anova(const Table& data, const Table& dataln, Design d, float cf,
+                       Work& work) {
+    return classical::anova(data, dataln, d, cf, work, classical::Form::fast);
+}
+
+ClassicalFigures classical::anova(const Table& data, const Table& dataln, Design d, float cf,
+                                  Work& work, Form form) {
+    const bool pairs = form == Form::fast && d.nbatch == 2 && d.nreps == 2;
+    Within raw;
+    const bool fast =
+        pairs && within_pairs(data, d, work.batch, work.labs, work, raw);
+    if (!fast) raw = within_sites(data, d, work.batch, work.labs);
+    Within ln;
+    if (!pairs || !within_pairs(dataln, d, work.batchln, work.labsln, work, ln)) {
+        ln = within_sites(dataln, d, work.batchln, work.labsln);
+    }
 
     float sum = 0.0f;
-    for (int i = 0; i < d.nlabs; ++i) sum = add(sum, wide(work.labs[i]));
+    if (fast) {
+        for (int i = 0; i < d.nlabs; ++i) sum += work.labs[i];
+    } else {
+        for (int i = 0; i < d.nlabs; ++i) sum = add(sum, wide(work.labs[i]));
+    }
     const float ybar = narrow(wide(sum) / count(d.nlabs));
 
     float s = 0.0f;
-    for (int i = 0; i < d.nlabs; ++i) {
-        const ext r = wide(work.labs[i]) - wide(ybar);
-        s = add(s, r * r);
+    if (fast) {
+        for (int i = 0; i < d.nlabs; ++i) work.subtrahends[i] = ybar;
+        s = squares::sum_of_differences(work.labs, work.subtrahends, d.nlabs);
+    } else {
+        for (int i = 0; i < d.nlabs; ++i) {
+            const ext r = wide(work.labs[i]) - wide(ybar);
+            s = add(s, r * r);
+        }
     }
     const float ssl = narrow((count(d.nreps) * wide(s)) * count(d.nbatch));
     const float msl = narrow(wide(ssl) / count(d.nlabs - 1));

@@ -56,6 +56,7 @@ struct RobustFigures {
 };
 
 inline constexpr int median_capacity = 4 * mlabs;
+inline constexpr int median_buckets = 1024;
 
 namespace robust {
 
@@ -67,8 +68,6 @@ struct Tables {
     float checkpoint[median_capacity];  // locations of the state that later
                                         // states are compared with
     float start[median_capacity];       // locations the level started from
-    float winsorised[median_capacity];  // the winsorised residuals of a pass
-    float kept[median_capacity];        // those that enter its sum of squares
     float renewed[median_capacity];     // the locations it renews
 };
 
@@ -84,8 +83,15 @@ struct Work {
     float msl, msb, mse;
     robust::Tables robust;
     float ws[median_capacity];
-    // private work space of median: selection keys (value, arrival)
+    // work space of anova's sums of squares: the values and the means whose
+    // differences they square, packed in loop order
+    float minuends[median_capacity];
+    float subtrahends[median_capacity];
+    // private work space of median: value keys, selection keys (value,
+    // arrival) and the counts of its buckets
+    std::uint32_t median_values[median_capacity];
     std::uint64_t median_keys[median_capacity];
+    std::uint32_t median_counts[median_buckets];
 };
 
 // The classical analysis of data (raw values) and dataln (their logarithms).

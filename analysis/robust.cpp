@@ -18,41 +18,42 @@
 //     float midpoint, far beyond the reach of a 53- or 64-bit rounding. In
 //     the subnormal range x is a multiple of the operands' common grid and
 //     is exact in both formats.
-// (c) A running sum of squares, sum2 + w * w, adds a 48-bit square to a
-//     float, which (b) does not cover. Rounded to double it gives t; if t is
-//     not a float midpoint, then neither is the extended sum (a 64-bit
-//     rounding that lands on a midpoint, which double holds exactly, would
-//     put the 53-bit rounding there too), and both round to the float on the
-//     same side as the exact sum. So (float)t is taken unless t is a
-//     midpoint or below the normal float range (subnormal grid), where the
-//     extended sum is computed instead.
-// (d) Winsorising compares a residual r with the unrounded limit
-//     L = clip * as1, exact in double by (a). Rounding is monotonic and +-L
-//     is representable in both formats, so the double and the extended r
-//     fall on the same side of +-L, except that the double r may equal +-L
-//     where the extended one does not (the converse would put the double r
-//     there too). Then one form stores float(+-L) and the other the float of
-//     r, which by (b) is the float nearest the exact r; and the exact r is
-//     either +-L itself or, by (b), farther from every float midpoint than a
-//     double rounding moves it: the two floats agree. A NaN residual or
-//     limit sends the pass to plain_pass (x87 and SSE pass on different NaN
-//     payloads when two NaNs meet).
+// (c) The running sum of the squares is squares::sum (squares.cpp).
+// (d) Winsorising is done in float arithmetic. The plain form takes the
+//     extended residual r and the unrounded limit L = clip * as1 (exact in
+//     double, (a); never negative, as1 being a square root or a median of
+//     absolute values), forms x = (r > L) ? L : r and y = (x < -L) ? -L : x,
+//     and rounds y to float. The float form makes the same two choices on
+//     float(r), the float difference (b), and float(L). Rounding to float is
+//     monotonic (overflow included) and odd, so each choice of the float
+//     form is the rounded choice of the plain one, or, where rounding has
+//     made the two values compared equal, the other of two equal floats. Two
+//     equal floats differ in their bits only as +0 and -0, and that cannot
+//     happen here: a residual that rounds to zero is an exact zero, and it
+//     neither exceeds L nor lies below -L. A NaN residual or limit sends the
+//     pass to plain_pass (x87 and SSE pass on different NaN payloads when
+//     two NaNs meet).
 // (e) Dividing by a power of two is exact in double; then the new location
-//     is a sum of two 24-bit values, (b). Other group sizes renew their
-//     locations in the extended format.
-// (f) A square that is zero leaves the running sum unchanged (the sum is
-//     never -0), so only the nonzero squares enter the serial chain.
+//     is a sum of two 24-bit values, (b). So is halving in float, unless the
+//     value is below 2^-125: where doubling the float half gives back the
+//     sum, the float addition of the half is the new location. Other group
+//     sizes renew their locations in the extended format.
+// (f) Each group's sum of winsorised residuals is a chain of float
+//     additions, (b).
 #include "analysis/robust.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include <emmintrin.h>
 
 #include "analysis/extended.hpp"
+#include "analysis/squares.hpp"
 
 namespace analysis::robust {
 
@@ -78,16 +79,20 @@ float scale_of(float sum2, const Level& level) {
     return narrow(std::sqrt(wide(sum2) / level.divisor));
 }
 
-// Winsorises the residuals of one group at limit into w, as double
-// arithmetic gives them, (d); false if some residual is NaN.
-bool winsorise_group(const float* v, int per, float location, double limit, float* w) {
-    const double b = location;
+// r limited to [-limit, +limit] as the SSE minimum and maximum select.
+float limited(float r, float limit) {
+    const float x = (limit < r) ? limit : r;
+    return (-limit > x) ? -limit : x;
+}
+
+// Winsorises the residuals of one group at limit into w, (d); false if some
+// residual is NaN.
+bool winsorise_group(const float* v, int per, float location, float limit, float* w) {
     bool nan = false;
     for (int k = 0; k < per; ++k) {
-        const double r = static_cast<double>(v[k]) - b;
+        const float r = v[k] - location;
         nan |= r != r;
-        const double x = (r > limit) ? limit : r;
-        w[k] = static_cast<float>((x < -limit) ? -limit : x);
+        w[k] = limited(r, limit);
     }
     return !nan;
 }
@@ -101,124 +106,102 @@ float renewed(float location, float wsum, int per) {
     return narrow(wide(location) + wide(wsum) / count(per));
 }
 
-// A pass over groups of two values, two groups at a time in SSE2 registers:
-// the renewed locations go to `renewed_locations`, and the winsorised
-// residuals to `kept`, except pairs of zeros, (f); returns how many values
-// were kept, or -1 if some residual is NaN.
-int pairs_pass(const float* v, int groups, const float* locations, double limit,
-               float* renewed_locations, float* kept) {
-    const __m128d upper = _mm_set1_pd(limit);
-    const __m128d lower = _mm_set1_pd(-limit);
+// Renews four locations from the sums of their groups' winsorised
+// residuals: b + wsum / 2, (e).
+__m128 renewed_pairs(__m128 b, __m128 wsum) {
+    const __m128 h = _mm_mul_ps(wsum, _mm_set1_ps(0.5f));
+    if (_mm_movemask_ps(_mm_cmpneq_ps(_mm_add_ps(h, h), wsum)) == 0) return _mm_add_ps(b, h);
     const __m128d half = _mm_set1_pd(0.5);
+    const __m128d low = _mm_add_pd(_mm_cvtps_pd(b), _mm_mul_pd(_mm_cvtps_pd(wsum), half));
+    const __m128d high = _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(b, b)),
+                                    _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(wsum, wsum)), half));
+    return _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high));
+}
+
+// Four residuals from one location, limited to [lower, upper] as limited
+// does; nan marks a NaN residual.
+__m128 limited(__m128 v, __m128 location, __m128 lower, __m128 upper, __m128& nan) {
+    const __m128 r = _mm_sub_ps(v, location);
+    nan = _mm_or_ps(nan, _mm_cmpunord_ps(r, r));
+    // min(upper, r) is (limit < r) ? limit : r, and max(lower, .) the same
+    // with -limit.
+    return _mm_max_ps(lower, _mm_min_ps(upper, r));
+}
+
+// A pass over groups of any size: each group's values eight at a time in
+// SSE registers, the squares of their winsorised residuals added to the
+// running sum in blocks, the residuals to the group's sum one at a time.
+// The renewed locations go to `renewed_locations` and the sum of the squares
+// to `sum_of_squares`; false if some residual is NaN.
+bool groups_pass(const float* v, int groups, int per, const float* locations, float limit,
+                 float* renewed_locations, float& sum_of_squares) {
+    squares::Blocks sum2(0.0f);
+    const __m128 upper = _mm_set1_ps(limit);
+    const __m128 lower = _mm_set1_ps(-limit);
+    __m128 nan = _mm_setzero_ps();
+    float w[8];
+    for (int g = 0; g < groups; ++g, v += per) {
+        const __m128 b = _mm_set1_ps(locations[g]);
+        float wsum = 0.0f;
+        int k = 0;
+        for (; k + 8 <= per; k += 8) {
+            const __m128 w0 = limited(_mm_loadu_ps(v + k), b, lower, upper, nan);
+            const __m128 w1 = limited(_mm_loadu_ps(v + k + 4), b, lower, upper, nan);
+            if (!sum2.add(w0, w1)) sum2 = squares::Blocks(squares::serial_sum(sum2.sum(), w0, w1));
+            _mm_storeu_ps(w, w0);
+            _mm_storeu_ps(w + 4, w1);
+            for (const float x : w) wsum += x;
+        }
+        if (k < per) {
+            if (!winsorise_group(v + k, per - k, locations[g], limit, w)) return false;
+            sum2.add(w, per - k);
+            for (int t = 0; t < per - k; ++t) wsum += w[t];
+        }
+        renewed_locations[g] = renewed(locations[g], wsum, per);
+    }
+    if (_mm_movemask_ps(nan) != 0) return false;
+    sum_of_squares = sum2.sum();
+    return true;
+}
+
+// A pass over groups of two values, four groups at a time in SSE registers:
+// the renewed locations go to `renewed_locations` and the sum of the squares
+// of the winsorised residuals to `sum_of_squares`; false if some residual is
+// NaN.
+bool pairs_pass(const float* v, int groups, const float* locations, float limit,
+                float* renewed_locations, float& sum_of_squares) {
+    squares::Blocks sum2(0.0f);
+    const __m128 upper = _mm_set1_ps(limit);
+    const __m128 lower = _mm_set1_ps(-limit);
     const __m128 zero = _mm_setzero_ps();
-    static constexpr int advance[4] = {0, 2, 2, 2};  // by a pair's nonzero mask
-    __m128d nan = _mm_setzero_pd();
-    int n = 0;
+    __m128 nan = _mm_setzero_ps();
     int g = 0;
-    for (; g + 2 <= groups; g += 2) {
-        // Values v0 v1 of group g and v2 v3 of group g+1, taken as the
-        // first values (v0, v2) and the second values (v1, v3) of the two.
-        const __m128 x = _mm_loadu_ps(v + 2 * g);
-        const __m128 by_rank = _mm_shuffle_ps(x, x, _MM_SHUFFLE(3, 1, 2, 0));
-        // Two floats of any alignment (an unaligned 64-bit load).
-        const __m128d b = _mm_cvtps_pd(
-            _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(locations + g))));
-        const __m128d r1 = _mm_sub_pd(_mm_cvtps_pd(by_rank), b);
-        const __m128d r2 = _mm_sub_pd(_mm_cvtps_pd(_mm_movehl_ps(by_rank, by_rank)), b);
-        nan = _mm_or_pd(nan, _mm_cmpunord_pd(r1, r2));
-        // min(upper, r) is (r > limit) ? limit : r, and max(lower, .) the
-        // same with -limit, as winsorise writes them.
-        const __m128 w1 = _mm_cvtpd_ps(_mm_max_pd(lower, _mm_min_pd(upper, r1)));
-        const __m128 w2 = _mm_cvtpd_ps(_mm_max_pd(lower, _mm_min_pd(upper, r2)));
-        const __m128 wsum = _mm_add_ps(_mm_add_ps(zero, w1), w2);
-        const __m128d renewed = _mm_add_pd(b, _mm_mul_pd(_mm_cvtps_pd(wsum), half));
-        _mm_storel_pi(reinterpret_cast<__m64*>(renewed_locations + g), _mm_cvtpd_ps(renewed));
-        const __m128 w = _mm_unpacklo_ps(w1, w2);  // w0 w1 w2 w3
-        const int nonzero = _mm_movemask_ps(_mm_cmpneq_ps(w, zero));
-        _mm_storel_pi(reinterpret_cast<__m64*>(kept + n), w);
-        n += advance[nonzero & 3];
-        _mm_storeh_pi(reinterpret_cast<__m64*>(kept + n), w);
-        n += advance[nonzero >> 2];
+    for (; g + 4 <= groups; g += 4) {
+        // Values v0 v1 of group g, ..., v6 v7 of group g+3; each residual
+        // from its group's location.
+        const __m128 b = _mm_loadu_ps(locations + g);
+        const __m128 w0 =
+            limited(_mm_loadu_ps(v + 2 * g), _mm_unpacklo_ps(b, b), lower, upper, nan);
+        const __m128 w1 =
+            limited(_mm_loadu_ps(v + 2 * g + 4), _mm_unpackhi_ps(b, b), lower, upper, nan);
+        if (!sum2.add(w0, w1)) sum2 = squares::Blocks(squares::serial_sum(sum2.sum(), w0, w1));
+        const __m128 first = _mm_shuffle_ps(w0, w1, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 second = _mm_shuffle_ps(w0, w1, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m128 wsum = _mm_add_ps(_mm_add_ps(zero, first), second);
+        _mm_storeu_ps(renewed_locations + g, renewed_pairs(b, wsum));
     }
-    if (_mm_movemask_pd(nan) != 0) return -1;
-    if (g < groups) {
+    if (_mm_movemask_ps(nan) != 0) return false;
+    for (; g < groups; ++g) {
         float w[2];
-        if (!winsorise_group(v + 2 * g, 2, locations[g], limit, w)) return -1;
+        if (!winsorise_group(v + 2 * g, 2, locations[g], limit, w)) return false;
         renewed_locations[g] = renewed(locations[g], (0.0f + w[0]) + w[1], 2);
-        kept[n] = w[0];
-        kept[n + 1] = w[1];
-        n += 2;
+        sum2.add(w, 2);
     }
-    return n;
-}
-
-double square(float w) { return static_cast<double>(w) * static_cast<double>(w); }
-
-// 2^k for a k of the normal double range.
-double power_of_two(int k) {
-    return std::bit_cast<double>(static_cast<std::uint64_t>(k + 1023) << 52);
-}
-
-// Out of line, so that the running sum stays in a register on the usual path.
-[[gnu::noinline]] float extended_sum(float sum, double square) {
-    return narrow(wide(sum) + static_cast<ext>(square));
-}
-
-// sum + square rounded as the extended format does, by way of double, (c):
-// a double sum t that is a float midpoint (the 29 bits below float
-// precision are 1 followed by zeros) or below the normal float range is
-// done again in the extended format.
-float add_square(float sum, double square) {
-    const double t = static_cast<double>(sum) + square;
-    const auto bits = std::bit_cast<std::uint64_t>(t);
-    if (!(t >= 0x1p-126) || (bits & 0x1FFFFFFFu) == 0x10000000u) {
-        return extended_sum(sum, square);
-    }
-    return static_cast<float>(t);
+    sum_of_squares = sum2.sum();
+    return true;
 }
 
 }  // namespace
-
-// The running sum of the squares of w[0..n-1], in order, (a) and (c).
-//
-// The sum never decreases. While it stays within one binade [2^e, 2^(e+1))
-// of normal floats, its floats are the multiples of 2^(e-23) there, which
-// are exactly the doubles of [2^(e+29), 2^(e+30)): so the sum is carried as
-// base + sum, base = 2^(e+29), and one double addition of a square rounds
-// it to the nearest float, ties to even (the even doubles there are the even
-// floats). The extended sum x, rounded to 64 bits and then to float, gives
-// the same unless its 64-bit rounding lands on a float midpoint m that x is
-// not on: 0 < |x - m| <= 2^(e-64). Since the sum is a multiple of 2^(e-23),
-// that needs the square of w = M * 2^f (M odd, below 2^24) to lie that
-// close to, but not at, an odd multiple of 2^(e-24). If 2f > e - 64 the
-// square is a multiple of 2^2f, too coarse for that. Otherwise it needs M^2
-// within 2^(D-40) of an odd multiple of 2^D, D = e - 24 - 2f >= 40, and as
-// M^2 < 2^48, D <= 48: no M below 2^24 comes that close (the tests
-// enumerate those cases). So every step within the binade is one double
-// addition; a step that would leave it, and every step from a sum that is
-// zero, subnormal or in the top binade, is made by add_square.
-float sum_of_squares(const float* w, int n) {
-    float sum2 = 0.0f;
-    int i = 0;
-    while (i < n) {
-        if (sum2 >= 0x1p-126f && sum2 < 0x1p127f) {
-            const int e = static_cast<int>(std::bit_cast<std::uint32_t>(sum2) >> 23) - 127;
-            const double base = power_of_two(e + 29);
-            const double top = base + power_of_two(e + 1);
-            double carried = base + static_cast<double>(sum2);
-            for (; i < n; ++i) {
-                const double next = carried + square(w[i]);
-                if (!(next < top)) break;
-                carried = next;
-            }
-            sum2 = static_cast<float>(carried - base);  // exact
-            if (i == n) break;
-        }
-        sum2 = add_square(sum2, square(w[i]));
-        ++i;
-    }
-    return sum2;
-}
 
 namespace {
 
@@ -247,44 +230,80 @@ float plain_pass(const Level& level, float as1, float* locations, Tables&) {
 }
 
 float fast_pass(const Level& level, float as1, float* locations, Tables& tables) {
-    const double limit = static_cast<double>(level.clip) * static_cast<double>(as1);
+    const double exact_limit = static_cast<double>(level.clip) * static_cast<double>(as1);
+    if (std::isnan(exact_limit)) return plain_pass(level, as1, locations, tables);
+    const float limit = static_cast<float>(exact_limit);
     const int groups = level.groups;
     const int per = level.per;
-    float* kept = tables.kept;
-    if (std::isnan(limit)) return plain_pass(level, as1, locations, tables);
 
-    int n = 0;
-    if (per == 2) {
-        n = pairs_pass(level.values, groups, locations, limit, tables.renewed, kept);
-        if (n < 0) return plain_pass(level, as1, locations, tables);
-        std::memcpy(locations, tables.renewed, sizeof(float) * groups);
-    } else {
-        // Winsorised residuals from the locations at the start of the pass,
-        // then the new locations; each group's sum is a chain of float
-        // additions, (b).
-        float* w = tables.winsorised;
-        for (int g = 0; g < groups; ++g) {
-            if (!winsorise_group(level.values + g * per, per, locations[g], limit, w + g * per)) {
-                return plain_pass(level, as1, locations, tables);
-            }
-        }
-        for (int g = 0; g < groups; ++g) {
-            float wsum = 0.0f;
-            for (int k = 0; k < per; ++k) wsum += w[g * per + k];
-            locations[g] = renewed(locations[g], wsum, per);
-        }
-        for (int i = 0; i < groups * per; ++i) {
-            kept[n] = w[i];
-            n += w[i] != 0;
-        }
-    }
-    return scale_of(sum_of_squares(kept, n), level);
+    float sum2;
+    const bool ok =
+        per == 2 ? pairs_pass(level.values, groups, locations, limit, tables.renewed, sum2)
+                 : groups_pass(level.values, groups, per, locations, limit, tables.renewed, sum2);
+    if (!ok) return plain_pass(level, as1, locations, tables);
+    std::memcpy(locations, tables.renewed, sizeof(float) * groups);
+    return scale_of(sum2, level);
 }
 
 bool settles(const Level& level, float as1, float as) {
     if (as == as1) return true;
     return level.tolerant && std::fabs(wide(as) - wide(as1)) / wide(as) < wide(tolerance);
 }
+
+namespace {
+
+// A level of groups of two values whose locations stay where they are while
+// every nonzero residual is winsorised: each group holds two values on
+// opposite sides of its location, or two equal to it, and no location is
+// -0. Each pass then winsorises every nonzero residual to +-float(L) (d), so
+// that each group's sum is (0 + -float(L)) + float(L) = +0, or a sum of
+// zeros, +0 as well, and each location b + 0 is b again (e); and its sum of
+// squares is that of `squares` equal squares of float(L), the zero squares
+// leaving it unchanged. The pass is that of fast_pass, with no value
+// looked at, as long as float(L) stays below the least nonzero residual.
+struct Frozen {
+    int squares;  // nonzero residuals
+    float least;  // the least magnitude of a nonzero residual
+};
+
+// The float limit of a pass from scale as1, as fast_pass forms it; NaN if
+// the unrounded limit is NaN.
+float limit_of(const Level& level, float as1) {
+    return static_cast<float>(static_cast<double>(level.clip) * static_cast<double>(as1));
+}
+
+// Whether the level is frozen at `locations` for a pass at `limit`, and its
+// figures if so.
+bool frozen_at(const Level& level, const float* locations, float limit, Frozen& frozen) {
+    if (level.per != 2) return false;
+    frozen = {0, std::numeric_limits<float>::infinity()};
+    const float* v = level.values;
+    for (int g = 0; g < level.groups; ++g) {
+        const float b = locations[g];
+        if (std::bit_cast<std::uint32_t>(b) == 0x80000000u) return false;
+        const float r1 = v[2 * g] - b;
+        const float r2 = v[2 * g + 1] - b;
+        if (r1 == 0 && r2 == 0) continue;
+        // Opposite signs, and both beyond the limit (NaN fails).
+        if (!((r1 < 0 && r2 > 0) || (r1 > 0 && r2 < 0))) return false;
+        const float least = std::min(std::fabs(r1), std::fabs(r2));
+        if (!(limit < least)) return false;
+        frozen.squares += 2;
+        frozen.least = std::min(frozen.least, least);
+    }
+    return true;
+}
+
+// The scale after a pass from as1 of a level frozen as `frozen` says; false
+// if the pass is not frozen.
+bool frozen_pass(const Level& level, const Frozen& frozen, float as1, float& as) {
+    const float limit = limit_of(level, as1);
+    if (!(limit < frozen.least)) return false;
+    as = scale_of(squares::sum_of_equal(limit, frozen.squares), level);
+    return true;
+}
+
+}  // namespace
 
 // The repeat check compares the scale with that of a checkpoint state and
 // the locations only when the scales agree. The checkpoint moves to the
@@ -300,9 +319,21 @@ Outcome iterate(const Level& level, float& as, float* locations, Tables& tables,
     float checkpoint = as;
     std::memcpy(tables.checkpoint, locations, bytes);
     int cycle = 0;  // passes since the checkpoint
+    // Whether the level is frozen, looked at when the passes reach
+    // `look_at`, which doubles after each look that finds it is not.
+    Frozen frozen{};
+    bool is_frozen = false;
+    int look_at = 1;
     for (int passes = 1, span = 1;; ++passes) {
         const float as1 = as;
-        as = pass(level, as1, locations, tables);
+        if (!(is_frozen && frozen_pass(level, frozen, as1, as))) {
+            as = pass(level, as1, locations, tables);
+            is_frozen = false;
+            if (pass == fast_pass && passes >= look_at) {
+                is_frozen = frozen_at(level, locations, limit_of(level, as), frozen);
+                if (!is_frozen) look_at = 2 * passes;
+            }
+        }
         if (settles(level, as1, as)) return {passes, true};
         ++cycle;
         if (same_state(as, locations, checkpoint, tables.checkpoint, groups)) break;

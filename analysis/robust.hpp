@@ -35,11 +35,6 @@ struct Level {
 float plain_pass(const Level& level, float as1, float* locations, Tables& tables);
 float fast_pass(const Level& level, float as1, float* locations, Tables& tables);
 
-// The running float sum of the squares of w[0..n-1], each addition
-// evaluated in extended precision and rounded to float, as fast_pass
-// computes it.
-float sum_of_squares(const float* w, int n);
-
 using Pass = float (*)(const Level&, float, float*, Tables&);
 
 // Whether a pass that turned scale as1 into as settles the level: as equals

@@ -3,16 +3,21 @@
 // number of decimals, ties to even.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <charconv>
 #include <chrono>
+#include <cstdint>
+#include <iterator>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "analysis/anova.hpp"
+#include "analysis/classical.hpp"
 #include "analysis/generated_sites.hpp"
 
 namespace {
@@ -291,6 +296,129 @@ TEST(Robust, TwoThousandSites) {
     EXPECT_LT(seconds, 1.0) << "passes " << r.passes[0] << ", " << r.passes[1] << ", "
                             << r.passes[2];
     RecordProperty("seconds", std::to_string(seconds));
+}
+
+}  // namespace
+
+namespace {
+
+std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
+
+// Values of many shapes for whole classical analyses: one-decimal values
+// with equal analyses, at magnitudes from subnormal to huge, values of both
+// signs near zero, samples far apart, and signed zeros, infinities and NaNs.
+class Tables {
+public:
+    explicit Tables(std::uint32_t seed) : rng_(seed) {}
+
+    std::vector<Site> sites(int trial) {
+        std::vector<Site> sites(static_cast<std::size_t>(
+            trial % 40 == 0 ? 1 + pick(2000) : pick(trial % 7 == 0 ? 300 : 12)));
+        const float scale = std::ldexp(1.0f, pick(276) - 149);
+        const int shape = trial % 5;
+        for (Site& s : sites) {
+            const int location = (shape == 1 ? -20 : 50) + pick(100);
+            for (int j = 0; j < 2; ++j) {
+                const int sample = location + pick(11) - 5 + (shape == 2 && pick(8) == 0 ? 900 : 0);
+                for (int k = 0; k < 2; ++k) {
+                    const int tenths = sample + (k == 1 && pick(2) ? pick(5) - 2 : 0);
+                    float& v = s[2 * j + k];
+                    v = static_cast<float>(tenths / 10.0) * scale;
+                    if (shape == 3 && pick(30) == 0) v = special();
+                    if (shape == 4) v = std::bit_cast<float>(static_cast<std::uint32_t>(rng_()));
+                }
+            }
+        }
+        return sites;
+    }
+
+private:
+    int pick(int n) { return static_cast<int>(rng_() % static_cast<unsigned>(n)); }
+
+    float special() {
+        constexpr float inf = std::numeric_limits<float>::infinity();
+        const float values[] = {0.0f, -0.0f, inf, -inf, nan, -nan, 3e38f, -3e38f, 0x1p-149f};
+        return values[pick(9)];
+    }
+
+    std::mt19937 rng_;
+};
+
+void expect_same(const ClassicalFigures& a, const ClassicalFigures& b, const std::string& what) {
+    const float ClassicalFigures::*fields[] = {
+        &ClassicalFigures::ssl,     &ClassicalFigures::ssb,     &ClassicalFigures::sse,
+        &ClassicalFigures::sl,      &ClassicalFigures::sb,      &ClassicalFigures::se,
+        &ClassicalFigures::smo,     &ClassicalFigures::var_l,   &ClassicalFigures::var_b,
+        &ClassicalFigures::var_e,   &ClassicalFigures::sm,      &ClassicalFigures::share_l,
+        &ClassicalFigures::share_b, &ClassicalFigures::share_e, &ClassicalFigures::smp,
+        &ClassicalFigures::rel_b,   &ClassicalFigures::rel_e,   &ClassicalFigures::rel_m,
+        &ClassicalFigures::fac_b,   &ClassicalFigures::fac_e,   &ClassicalFigures::fac_m,
+        &ClassicalFigures::ybar,    &ClassicalFigures::total_sd};
+    for (std::size_t f = 0; f < std::size(fields); ++f) {
+        ASSERT_EQ(bits(a.*fields[f]), bits(b.*fields[f])) << what << ", figure " << f;
+    }
+}
+
+// What anova leaves for ranova, bit for bit.
+void expect_same(const Work& a, const Work& b, int nlabs, const std::string& what) {
+    for (int i = 0; i < nlabs; ++i) {
+        ASSERT_EQ(bits(a.labs[i]), bits(b.labs[i])) << what << ", site " << i;
+        ASSERT_EQ(bits(a.labsln[i]), bits(b.labsln[i])) << what << ", site " << i;
+        for (int j = 0; j < 2; ++j) {
+            ASSERT_EQ(bits(a.batch[i][j]), bits(b.batch[i][j])) << what << ", site " << i;
+            ASSERT_EQ(bits(a.batchln[i][j]), bits(b.batchln[i][j])) << what << ", site " << i;
+        }
+    }
+    ASSERT_EQ(bits(a.msl), bits(b.msl)) << what;
+    ASSERT_EQ(bits(a.msb), bits(b.msb)) << what;
+    ASSERT_EQ(bits(a.mse), bits(b.mse)) << what;
+}
+
+// The non-finite values and signed zeros that meet in the means: NaNs of
+// both signs and other payloads, a signalling one, infinities.
+constexpr float inf = std::numeric_limits<float>::infinity();
+const float odd_values[] = {nan, -nan, inf, -inf, -0.0f, 1.0f};
+const float odd_nans[] = {nan, std::bit_cast<float>(0xFFC12345u), std::bit_cast<float>(0x7F800001u),
+                          -inf, std::bit_cast<float>(0x7FD00000u), 1.0f};
+
+// Every site whose four values are drawn from `values`, the first `from`
+// of them left out.
+template <std::size_t n>
+std::vector<Site> every_site_of(const float (&values)[n], std::size_t from = 0) {
+    std::vector<Site> sites;
+    for (std::size_t code = from; code < n * n * n * n; ++code) {
+        std::size_t c = code;
+        Site s;
+        for (float& v : s) {
+            v = values[c % n];
+            c /= n;
+        }
+        sites.push_back(s);
+    }
+    return sites;
+}
+
+TEST(Classical, FastFormGivesThePlainFigures) {
+    using analysis::classical::Form;
+    auto fast = std::make_unique<Work>();
+    auto plain = std::make_unique<Work>();
+    const analysis::Design design{0, 2, 2};
+    Tables tables(2024u);
+    for (int trial = 0; trial < 3000; ++trial) {
+        const std::vector<Site> sites = trial == 0   ? generated::many_sites(analysis::mlabs)
+                                        : trial == 1 ? every_site_of(odd_values)
+                                        : trial == 2 ? every_site_of(odd_nans, 2)
+                                                    : tables.sites(trial);
+        const auto v = variable(sites);
+        const analysis::Design d{v->nlabs, design.nbatch, design.nreps};
+        const std::string what = "trial " + std::to_string(trial);
+        const ClassicalFigures f =
+            analysis::classical::anova(v->data, v->dataln, d, 2.0f, *fast, Form::fast);
+        const ClassicalFigures p =
+            analysis::classical::anova(v->data, v->dataln, d, 2.0f, *plain, Form::plain);
+        expect_same(f, p, what);
+        expect_same(*fast, *plain, v->nlabs, what);
+    }
 }
 
 }  // namespace

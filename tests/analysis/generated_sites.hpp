@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <vector>
 
 namespace generated {
@@ -37,6 +38,37 @@ inline std::vector<Site> many_sites(int nlabs) {
             const float sample = location + 3.0f * numbers.unit();
             for (int k = 0; k < 2; ++k) {
                 s[2 * j + k] = sample + numbers.unit() + (++count % 97 == 0 ? 40.0f : 0.0f);
+            }
+        }
+    }
+    return sites;
+}
+
+// Values like those of tests/bench/make_data.py: log-normal site levels,
+// 5 % sampling and 2 % analytical noise, 1 % of the values three times too
+// large, each rounded to five significant digits.
+inline std::vector<Site> log_normal_sites(int nlabs) {
+    std::vector<Site> sites(static_cast<std::size_t>(nlabs));
+    Numbers numbers(2718u);
+    // A standard normal deviate from two uniform ones (Box and Muller).
+    auto normal = [&numbers] {
+        const double u = (numbers.next() + 0.5) / 65536.0;
+        const double v = numbers.next() / 65536.0;
+        return std::sqrt(-2.0 * std::log(u)) * std::cos(6.283185307179586 * v);
+    };
+    auto five_digits = [](double x) {
+        const double scale = std::pow(10.0, 4 - static_cast<int>(std::floor(std::log10(x))));
+        return static_cast<float>(std::round(x * scale) / scale);
+    };
+    const double level = 3.0;
+    for (Site& s : sites) {
+        const double site = std::exp(level + 0.5 * normal());
+        for (int j = 0; j < 2; ++j) {
+            const double sample = site * (1.0 + 0.05 * normal());
+            for (int k = 0; k < 2; ++k) {
+                double x = sample * (1.0 + 0.02 * normal());
+                if (numbers.next() % 100 == 0) x *= 3.0;
+                s[2 * j + k] = five_digits(x);
             }
         }
     }

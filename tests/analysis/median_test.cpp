@@ -174,10 +174,11 @@ TEST_F(MedianTest, SelectionEqualsInsertionBitForBit) {
         const float plain = median_by_insertion(v.data(), n, ws.data());
         ASSERT_EQ(bits(fast), bits(plain)) << "trial " << trial << ", n " << n;
     }
-    // Long lists up to the capacity.
-    const int lengths[] = {999, 1000, 6000, 7999, median_capacity};
-    for (int trial = 0; trial < 30; ++trial) {
-        const int n = lengths[trial % 5];
+    // Long lists up to the capacity, selected among the values of a few
+    // buckets: from the shortest that are counted in buckets on.
+    const int lengths[] = {64, 65, 127, 999, 1000, 1500, 3000, 6000, 7999, median_capacity};
+    for (int trial = 0; trial < 200; ++trial) {
+        const int n = lengths[trial % 10];
         const double nan_rate = trial % 3 == 0 ? 0.0005 : 0.0;
         const auto v = sampler.list(n, pools(rng), nan_rate);
         const float fast = median(v.data(), n, *work);

@@ -2,6 +2,7 @@
 // bit, and the end of a level on a settled scale or on a repeated state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -250,80 +251,6 @@ TEST_F(Core, ResidualRoundingOntoTheLimit) {
     }
 }
 
-// The running sum of squares, each addition in extended precision rounded
-// to float, in order: the plain form of sum_of_squares.
-float plain_sum_of_squares(const std::vector<float>& w) {
-    float sum2 = 0.0f;
-    for (const float x : w) {
-        sum2 = static_cast<float>(static_cast<ext>(sum2) + static_cast<ext>(x) * static_cast<ext>(x));
-    }
-    return sum2;
-}
-
-TEST(SumOfSquares, EqualsTheExtendedSumBitForBit) {
-    std::mt19937 rng(5u);
-    auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-    auto expect_same = [](const std::vector<float>& w, const char* what, int trial) {
-        const float fast = analysis::robust::sum_of_squares(w.data(), static_cast<int>(w.size()));
-        ASSERT_EQ(bits(fast), bits(plain_sum_of_squares(w))) << what << ", trial " << trial;
-    };
-    // Exact float midpoints: 2^2a + 2^(2a-24) and its neighbours, ties to
-    // even both ways, from the subnormal range to the top binade.
-    for (int a = -74; a <= 63; ++a) {
-        const float root = std::ldexp(1.0f, a);
-        const float half = std::ldexp(1.0f, a - 12);
-        expect_same({root, half}, "midpoint", a);
-        expect_same({root, half, half}, "two midpoints", a);
-        expect_same({root, std::nextafter(half, inf)}, "above a midpoint", a);
-        expect_same({root, half, root, half, std::nextafter(root, inf)}, "midpoints", a);
-    }
-    // Random lists: squares of small multiples of a power of two (many
-    // exact ties), and of values over a wide range of magnitudes, crossing
-    // binades, the subnormal range and the float maximum.
-    for (int trial = 0; trial < 20000; ++trial) {
-        std::vector<float> w(static_cast<std::size_t>(1 + pick(trial % 100 == 0 ? 3000 : 40)));
-        const int low = pick(300) - 150;
-        const int spread = 1 + pick(60);
-        for (float& x : w) {
-            switch (trial % 3) {
-                case 0:
-                    x = std::ldexp(static_cast<float>(pick(64)), low / 2 + pick(spread) / 4);
-                    break;
-                case 1:
-                    x = std::ldexp(1.0f + static_cast<float>(pick(1 << 23)) * 0x1p-23f,
-                                   std::min(low + pick(spread), 127));
-                    break;
-                default:
-                    x = pick(8) == 0 ? 0.0f : std::bit_cast<float>(static_cast<std::uint32_t>(
-                                                  rng() & 0x7F7FFFFFu));
-                    break;
-            }
-            if (pick(2)) x = -x;
-        }
-        expect_same(w, "random", trial);
-    }
-}
-
-TEST(SumOfSquares, NoSquareLiesJustOffAFloatMidpoint) {
-    // The cases that sum_of_squares rules out: for D from 40 to 48, no
-    // integer M below 2^24 has a square within 2^(D-40), but not at, an odd
-    // multiple c * 2^D. Near c * 2^D, consecutive squares lie more than
-    // 2^21 apart, so only the two integers around its square root can.
-    for (int d = 40; d <= 48; ++d) {
-        const std::int64_t reach = std::int64_t{1} << (d - 40);
-        for (std::int64_t c = 1; c << d <= std::int64_t{1} << 48; c += 2) {
-            const std::int64_t target = c << d;
-            const auto root = static_cast<std::int64_t>(std::sqrt(static_cast<double>(target)));
-            for (std::int64_t m = root - 2; m <= root + 2; ++m) {
-                if (m >= std::int64_t{1} << 24) continue;
-                const std::int64_t off = m * m - target;
-                EXPECT_FALSE(off != 0 && off >= -reach && off <= reach)
-                    << "M " << m << ", D " << d << ", c " << c;
-            }
-        }
-    }
-}
-
 // The iteration core against the plain loop: passes until the scale equals
 // the scale at the start of the pass (or, at a tolerant level, differs from
 // it by less than 1e-7 of the new scale), with no other end.
@@ -455,6 +382,67 @@ TEST_F(Core, IterationEndsAtTheFirstSettledOrRepeatedState) {
     }
     EXPECT_GT(compared, 2000);
     EXPECT_GT(repeats, 20);
+}
+
+TEST_F(Core, FrozenLevelsEndWhereThePlainLoopEnds) {
+    // Groups of two values on both sides of their location, or both equal
+    // to it, whose residuals are all winsorised: the locations stay, and the
+    // scale shrinks or grows by about the same factor each pass, through the
+    // subnormal range down to zero, or up until residuals are no longer
+    // winsorised. Some levels break the pattern: a group with one value at
+    // its location or both on one side, a location of -0; and some have
+    // values with few bits, whose squares are ties.
+    std::mt19937 rng(31u);
+    auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    int compared = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+        const int groups = 1 + pick(trial % 10 == 0 ? 600 : 40);
+        const float magnitude = std::ldexp(1.0f, pick(200) - 100);
+        const bool few_bits = trial % 3 == 0;
+        std::vector<float> values(2 * static_cast<std::size_t>(groups));
+        State start{0.0f, std::vector<float>(static_cast<std::size_t>(groups))};
+        float least = inf;
+        for (int g = 0; g < groups; ++g) {
+            float& b = start.locations[g];
+            b = magnitude * static_cast<float>(pick(2001) - 1000);
+            auto off = [&] {
+                return few_bits ? magnitude * static_cast<float>(1 + pick(8))
+                                : magnitude * (1.0f + static_cast<float>(pick(1 << 20)) * 0x1p-20f);
+            };
+            const int kind = pick(trial % 7 == 0 ? 60 : 1000);
+            if (kind < 300) {  // both at the location
+                values[2 * g] = values[2 * g + 1] = b;
+                if (kind == 0) b = values[2 * g] = values[2 * g + 1] = -0.0f;
+                continue;
+            }
+            float low = b - off();
+            float high = b + off();
+            if (kind == 300) high = b;  // one value at the location
+            if (kind == 301) low = high + off();  // both on one side
+            if (pick(2)) std::swap(low, high);
+            values[2 * g] = low;
+            values[2 * g + 1] = high;
+            least = std::min({least, std::fabs(low - b), std::fabs(high - b)});
+        }
+        const float clip = clipping(1, 2);
+        const Level level{values.data(), groups, 2, clip,
+                          (static_cast<ext>(1 + pick(4)) * static_cast<ext>(beta)) *
+                              static_cast<ext>(groups),
+                          false};
+        // A scale whose limit winsorises every residual, or most.
+        start.as = least / clip * (pick(4) == 0 ? 2.0f : 0.5f + 0.4f * static_cast<float>(pick(100)) / 100);
+        if (!std::isfinite(start.as)) start.as = magnitude;
+        State reference = start;
+        const Outcome plain = plain_loop(level, reference, *tables, 20000);
+        if (!plain.settled) continue;
+        ++compared;
+        State s = start;
+        const Outcome o = iterate(level, s, *tables);
+        ASSERT_EQ(o.passes, plain.passes) << "trial " << trial;
+        ASSERT_TRUE(o.settled) << "trial " << trial;
+        ASSERT_EQ(s, reference) << "trial " << trial;
+    }
+    EXPECT_GT(compared, 300);
 }
 
 // The variable of the robust analysis, set up as the program does.

@@ -1,5 +1,5 @@
 // Time of the classical and robust analysis of one variable, of a robust
-// level that needs many passes, and of the median of 8000 values. Only the
+// level that needs many passes, and of medians. Only the
 // analyses' public interface is used, so that the same program can time an
 // earlier build of them.
 #include <benchmark/benchmark.h>
@@ -32,9 +32,9 @@ std::unique_ptr<Variable> variable(const std::vector<generated::Site>& sites) {
     return v;
 }
 
-void BM_AnalyseOneVariable(benchmark::State& state) {
-    const int nlabs = static_cast<int>(state.range(0));
-    auto v = variable(generated::many_sites(nlabs));
+void analyse(benchmark::State& state, const std::vector<generated::Site>& sites) {
+    const int nlabs = static_cast<int>(sites.size());
+    auto v = variable(sites);
     const analysis::Design design{nlabs, 2, 2};
     analysis::RobustFigures r{};
     for (auto _ : state) {
@@ -46,7 +46,17 @@ void BM_AnalyseOneVariable(benchmark::State& state) {
     state.counters["sampling passes"] = r.passes[1];
     state.counters["geochemical passes"] = r.passes[2];
 }
+
+void BM_AnalyseOneVariable(benchmark::State& state) {
+    analyse(state, generated::many_sites(static_cast<int>(state.range(0))));
+}
 BENCHMARK(BM_AnalyseOneVariable)->Arg(5)->Arg(1500)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+// A variable like those of the whole-run timings (tests/bench/whole_run.sh).
+void BM_AnalyseLogNormalVariable(benchmark::State& state) {
+    analyse(state, generated::log_normal_sites(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_AnalyseLogNormalVariable)->Arg(1500)->Unit(benchmark::kMicrosecond);
 
 // The one-decimal data whose analytical level needs about 280,000 passes:
 // the time of the whole robust analysis is almost all that level's.
@@ -77,18 +87,20 @@ void BM_SlowSettlingLevel(benchmark::State& state) {
 }
 BENCHMARK(BM_SlowSettlingLevel)->Unit(benchmark::kMillisecond);
 
-// The 8000 values of the 2000-site variable, site after site.
+// The first n of the 8000 values of the 2000-site variable, site after
+// site: 6000, 3000 and 1500 are the sizes of the robust analysis of 1500
+// sites, 2 that of each site's sampling start.
 void BM_Median(benchmark::State& state) {
     std::vector<float> values;
     for (const generated::Site& site : generated::many_sites(analysis::mlabs)) {
         values.insert(values.end(), site.begin(), site.end());
     }
     auto work = std::make_unique<analysis::Work>();
-    const int n = static_cast<int>(values.size());
+    const int n = static_cast<int>(state.range(0));
     for (auto _ : state) {
         benchmark::DoNotOptimize(analysis::median(values.data(), n, *work));
     }
 }
-BENCHMARK(BM_Median)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Median)->Arg(2)->Arg(1500)->Arg(3000)->Arg(6000)->Arg(8000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
