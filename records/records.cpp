@@ -224,6 +224,9 @@ std::uint64_t load_word(const char* p) {
 
 // The first byte of [p, end) that is not a blank, or end.
 const char* skip_blanks(const char* p, const char* end) {
+    // Often there is none to skip: then the bytes at p are not looked at
+    // again before the value or separator there is read.
+    if (p != end && class_of(*p) != Byte::blank) return p;
     // Runs of spaces a word at a time; a tab or a carriage return, and the
     // last few bytes, one at a time.
     while (end - p >= 8) {
@@ -249,13 +252,16 @@ std::uint64_t eight_digits(std::uint64_t d) {
             ((d >> 16) & low_pairs) * (1 + (std::uint64_t{10000} << 32))) >> 32;
 }
 
-// A word of eight bytes less '0' each: how many of its first bytes are
-// digits, 0 to 8. A byte is a digit when, taken as 0 to 9, it has no high
-// bits, nor has it once 6 is added; a byte that carries beyond its own is no
-// digit, and only spoils those after it.
+// A word of eight bytes less '0' each: its bytes that are no digit, as high
+// bits. A byte is a digit when, taken as 0 to 9, it has no high bits, nor
+// has it once 6 is added; a byte that carries beyond its own is no digit,
+// and spoils only those after it, so the first byte that is no digit is
+// always found.
+std::uint64_t non_digits(std::uint64_t d) { return (d | (d + each_byte(6))) & each_byte(0xF0); }
+
+// How many of the first bytes of such a word are digits, 0 to 8.
 int leading_digit_count(std::uint64_t d) {
-    const std::uint64_t others = (d | (d + each_byte(6))) & each_byte(0xF0);
-    return std::countr_zero(others) / 8;  // 64 / 8 when every byte is a digit
+    return std::countr_zero(non_digits(d)) / 8;  // 64 / 8 when every byte is a digit
 }
 
 // The first count (1 to 8) digits of such a word as an integer: moved to the
@@ -315,68 +321,88 @@ constexpr std::uint64_t low_bytes[] = {0,
                                        0xFFFFFFFFFFFFFFu,
                                        0xFFFFFFFFFFFFFFFFu};
 
-// The mantissa from p on when it has at most seven digits before the point
-// and at most eight after it, from two words: the one at p and the one after
-// the point. The 17 bytes after p must lie in the buffer. False for any
-// other mantissa.
-bool mantissa_in_two_words(const char* p, Mantissa& m) {
-    const std::uint64_t before = load_word(p) ^ each_byte('0');
-    const int integer_count = leading_digit_count(before);
+// The mantissa from p on when it ends within the 16 bytes at p, at most
+// seven digits before the point: both words are loaded at once, so that
+// where the value ends follows from them without a further look at memory.
+// The 16 bytes at p must lie in the buffer. False for any other mantissa.
+bool mantissa_in_window(const char* p, Mantissa& m) {
+    const std::uint64_t first = load_word(p) ^ each_byte('0');
+    const std::uint64_t second = load_word(p + 8) ^ each_byte('0');
+    const std::uint64_t first_others = non_digits(first);
+    const int integer_count = std::countr_zero(first_others) / 8;
     if (integer_count == 8) return false;
-    const char* q = p + integer_count;
-    if (*q != '.') {
-        m.digits = integer_count == 0 ? 0 : leading_digits(before, integer_count);
-        m.count = integer_count;
-        m.end = q;
-        return true;
-    }
-    const std::uint64_t after = load_word(q + 1) ^ each_byte('0');
-    const int decimals = leading_digit_count(after);
-    q += 1 + decimals;
-    if (decimals == 8 && is_digit(*q)) return false;
-    const int count = integer_count + decimals;
-    if (count == 0) {
-        m.digits = 0;
-    } else if (count <= 8) {
-        // Both parts side by side in one word, converted at once.
-        const std::uint64_t joined = (before & low_bytes[integer_count]) |
-                                     (after & low_bytes[decimals]) << (8 * integer_count);
-        m.digits = leading_digits(joined, count);
-    } else {
-        m.digits = leading_digits(before, integer_count) * powers_of_ten[decimals] +
-                   leading_digits(after, decimals);
+    int end = integer_count;
+    int count = integer_count;
+    std::uint64_t low = first, high = second;  // the digits, from the lowest byte on
+    if (((first >> (8 * integer_count)) & 0xFF) == ('.' ^ '0')) {
+        // The first byte after the point that is no digit: in the first
+        // word, or else in the second.
+        const std::uint64_t others_after = first_others & ~low_bytes[integer_count + 1];
+        const std::uint64_t second_others = non_digits(second);
+        end = others_after != 0       ? std::countr_zero(others_after) / 8
+              : second_others != 0    ? 8 + std::countr_zero(second_others) / 8
+                                      : 16;
+        if (end == 16) return false;
+        m.decimals = end - integer_count - 1;
+        count = end - 1;
+        // The decimals moved one byte down, over the point.
+        const std::uint64_t before_point = low_bytes[integer_count];
+        low = (first & before_point) | ((first >> 8 | second << 56) & ~before_point);
+        high = second >> 8;
     }
     m.count = count;
-    m.decimals = decimals;
-    m.end = q;
+    m.digits = count == 0   ? 0
+               : count <= 8 ? leading_digits(low, count)
+                            : eight_digits(low) * powers_of_ten[count - 8] + leading_digits(high, count - 8);
+    m.end = p + end;
     return true;
 }
 
+// The exponent after a mantissa, from p on (just after its E or e): a sign
+// or none and one to three digits, added to scale. Returns where it ends,
+// or nullptr for any other exponent.
+const char* read_exponent(const char* p, const char* end, long& scale) {
+    const bool negative = p != end && *p == '-';
+    if (p != end && (negative || *p == '+')) ++p;
+    const char* const digits_begin = p;
+    long exponent = 0;
+    for (; p != end && is_digit(*p) && p - digits_begin < 3; ++p) exponent = exponent * 10 + (*p - '0');
+    if (p == digits_begin) return nullptr;
+    scale += negative ? -exponent : exponent;
+    return p;
+}
+
 // The shape of nearly every value met: an optional sign, digits, an optional
-// point and digits, at most nine significant digits and at most
-// max_exact_power decimals, ended by a blank, a line end, a comma, a
-// semicolon or a slash before end. One pass over its bytes finds its end and
-// gathers its digits, and convert_short gives the float that read_number
-// gives for its text, with the same flags. Returns where the value ends, or
-// nullptr for any other value (an exponent, a repeat count, a word, more
-// digits), one that may go on past end, and the few that convert_short
-// leaves to the general path: the general route then reads it from its start.
+// point and digits, an optional exponent (E or e, a sign or none, up to three
+// digits), at most nine significant digits and a power of ten within
+// max_exact_power, ended by a blank, a line end, a comma, a semicolon or a
+// slash before end. One pass over its bytes finds its end and gathers its
+// digits, and convert_short gives the float that read_number gives for its
+// text, by the same operation and with the same flags. Returns where the
+// value ends, or nullptr for any other value (another exponent, a repeat
+// count, a word, more digits), one that may go on past end, and the few that
+// convert_short leaves to the general path: the general route then reads it
+// from its start.
 const char* read_short_decimal(const char* p, const char* end, float& value) {
     const bool negative = *p == '-';
     if (negative || *p == '+') ++p;
     Mantissa m;
-    constexpr long two_words = 17;
-    if (end - p < two_words || !mantissa_in_two_words(p, m)) m = mantissa_by_runs(p, end);
+    constexpr long window = 16;
+    if (end - p < window || !mantissa_in_window(p, m)) m = mantissa_by_runs(p, end);
     // No digit at all (a lone sign or point) is the general route's error.
-    if (m.count == 0 || m.end == end || class_of(*m.end) == Byte::value) return nullptr;
+    if (m.count == 0 || m.end == end) return nullptr;
+    const char* q = m.end;
+    long scale = -m.decimals;
+    if ((*q | 0x20) == 'e' && (q = read_exponent(q + 1, end, scale)) == nullptr) return nullptr;
+    if (q == end || class_of(*q) == Byte::value) return nullptr;
     // Up to 19 digits the integer is exact, and then it is below 10^9 just
     // when at most nine digits follow the leading zeros.
-    if (m.count > 19 || m.digits >= 1000000000 || m.decimals > max_exact_power) return nullptr;
-    float magnitude;
-    if (!convert_short(static_cast<std::uint32_t>(m.digits), -static_cast<int>(m.decimals), magnitude))
+    if (m.count > 19 || m.digits >= 1000000000 || scale < -max_exact_power || scale > max_exact_power)
         return nullptr;
+    float magnitude;
+    if (!convert_short(static_cast<std::uint32_t>(m.digits), static_cast<int>(scale), magnitude)) return nullptr;
     value = negative ? -magnitude : magnitude;
-    return m.end;
+    return q;
 }
 
 // How the values of a read are found: the general route alone takes each
@@ -445,6 +471,13 @@ private:
                     ++assigned_;
                     p = value_end;
                     state_ = State::after_value;
+                    // A comma right after the value separates it from the
+                    // next, as the loop would take it; taken here, the next
+                    // value is reached without a second look at the comma.
+                    if (class_of(*p) == Byte::comma) {
+                        ++p;
+                        state_ = State::after_comma;
+                    }
                     continue;
                 }
                 value_end = p;

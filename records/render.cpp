@@ -226,7 +226,10 @@ bool scale(Binary x, int p, uint128& whole, bool& up) {
     return true;
 }
 
-// 5^0 to 5^27, all that 64 bits hold.
+// 5^0 to 5^27, all that 64 bits hold. m x 10^p x 2^e = m x 5^p x 2^(e+p):
+// for a float below 0.1 and every p up to 27 that the exponent form tries,
+// m x 5^p is one 64 x 64 -> 128-bit multiplication, and the shift right by
+// -(e+p) lies between 16 and 62 places.
 constexpr int max_five_power = 27;
 struct PowersOfFive {
     std::uint64_t p[max_five_power + 1];
@@ -237,15 +240,14 @@ struct PowersOfFive {
 };
 constexpr PowersOfFive powers_of_five;
 
-// As scale, for a float below 0.1 and p <= max_five_power, where
-// m x 10^p x 2^e = m x 5^p x 2^(e+p): one 64 x 64 -> 128-bit
-// multiplication, then a shift right by -(e+p), which lies between 16 and
-// 62 places for every such float and every p that the exponent form tries.
-void scale_below_tenth(Binary x, int p, uint128& whole, bool& up) {
-    const uint128 a = static_cast<uint128>(x.m) * powers_of_five.p[p];
-    const int k = -(x.e + p);
-    whole = a >> k;
-    up = rounds_up(a, k, whole);
+// a shifted right by k (k >= 1), rounded to the nearest integer, ties to
+// even, in one addition: half a unit less one, plus the last bit kept,
+// carries into the bits kept just when the bits cut off exceed half a unit,
+// or equal it with the last bit kept odd. a must leave room for the
+// addition.
+template <typename Int>
+Int rounded_shift(Int a, int k) {
+    return (a + ((static_cast<Int>(1) << (k - 1)) - 1) + ((a >> k) & 1)) >> k;
 }
 
 // The magnitude times 10^p (0 <= p <= 9) rounded to the nearest integer,
@@ -264,8 +266,7 @@ bool scale_64(Binary x, int p, std::uint64_t& rounded) {
         rounded = 0;
         return true;
     }
-    const std::uint64_t whole = a >> k;
-    rounded = whole + (rounds_up(a, k, whole) ? 1 : 0);
+    rounded = rounded_shift(a, k);
     return true;
 }
 
@@ -345,12 +346,12 @@ void fixed_fast(char* out, std::uint32_t bits, int w, int d) {
     fill(out, free, ' ');
 }
 
-// The eight decimal digits of n < 10^8 as the bytes of a word, the first
-// digit in the lowest byte: two halves of four digits, each split into two
-// pairs, each pair into two digits, all lanes at once, the divisions by 100
-// and 10 done as multiplications that are exact for these small lanes.
-std::uint64_t eight_digit_bytes(std::uint32_t n) {
-    const std::uint64_t fours = (n / 10000) | (std::uint64_t{n % 10000} << 32);
+// The eight decimal digits of two numbers below 10^4 as the bytes of a
+// word, the first digit in the lowest byte: each split into two pairs, each
+// pair into two digits, all lanes at once, the divisions by 100 and 10 done
+// as multiplications that are exact for these small lanes.
+std::uint64_t eight_digit_bytes(std::uint32_t high_four, std::uint32_t low_four) {
+    const std::uint64_t fours = high_four | (std::uint64_t{low_four} << 32);
     const std::uint64_t hundreds = ((fours * 10486) >> 20) & 0x0000007F0000007Fu;
     const std::uint64_t pairs = hundreds | ((fours - hundreds * 100) << 16);
     const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000Fu;
@@ -383,16 +384,30 @@ struct IntegerDigits {
 };
 constexpr IntegerDigits integer_digits;
 
+// Nine digits below 10^9 as the bytes of a word and a byte: the first digit
+// alone, then the next eight. Both groups of four come from one division by
+// 10^4 and its quotient, not one after the other.
+struct NineDigits {
+    std::uint32_t first;  // a digit byte
+    std::uint64_t rest;   // eight digit bytes
+};
+
+NineDigits nine_digits(std::uint64_t n) {
+    const auto high = static_cast<std::uint32_t>(n / 10000);
+    const auto low = static_cast<std::uint32_t>(n - std::uint64_t{high} * 10000);
+    const std::uint32_t first = high / 10000;
+    return {'0' + first, eight_digit_bytes(high - first * 10000, low)};
+}
+
 // Where the point goes into the free-form item's fixed form with n integer
-// digits (0 to 9): the bytes before it, those after it, and the point
-// itself, as masks over the item's 16 bytes.
+// digits (0 to 9): the bytes before it, and the point itself, as masks over
+// the item's 16 bytes.
 struct PointMasks {
-    uint128 before[10], after[10], point[10];
-    constexpr PointMasks() : before(), after(), point() {
+    uint128 before[10], point[10];
+    constexpr PointMasks() : before(), point() {
         for (int n = 0; n <= 9; ++n) {
             const int at = 2 + n;  // two bytes for blanks, sign and 0
             before[n] = (static_cast<uint128>(1) << (8 * at)) - 1;
-            after[n] = ~((static_cast<uint128>(1) << (8 * (at + 1))) - 1);
             point[n] = static_cast<uint128>('.') << (8 * at);
         }
     }
@@ -411,14 +426,12 @@ void free_fixed_nine_digits(char* out, bool minus, std::uint64_t rounded, int n)
     const std::uint64_t sign = minus ? '-' : ' ';
     const std::uint64_t lead = n == 0 ? (sign | std::uint64_t{'0'} << 8) : (' ' | sign << 8);
     // Bytes 2 to 10: the nine digits; bytes 11 to 15: blanks.
-    const auto first = static_cast<std::uint32_t>(rounded / 100000000);
-    const std::uint64_t rest =
-        eight_digit_bytes(static_cast<std::uint32_t>(rounded - first * std::uint64_t{100000000}));
-    const std::uint64_t low = lead | std::uint64_t{'0' + first} << 16 | rest << 24;
-    const std::uint64_t high = rest >> 40 | (blanks << 24);
+    const NineDigits digits = nine_digits(rounded);
+    const std::uint64_t low = lead | std::uint64_t{digits.first} << 16 | digits.rest << 24;
+    const std::uint64_t high = digits.rest >> 40 | (blanks << 24);
     const uint128 unpointed = static_cast<uint128>(high) << 64 | low;
-    const uint128 item = (unpointed & point_masks.before[n]) |
-                         ((unpointed << 8) & point_masks.after[n]) | point_masks.point[n];
+    const uint128 before = point_masks.before[n];
+    const uint128 item = (unpointed & before) | ((unpointed & ~before) << 8) | point_masks.point[n];
     std::memcpy(out, &item, sizeof item);
 }
 
@@ -459,33 +472,42 @@ constexpr std::uint32_t billion_bits = 0x4E6E6B28u;  // 10^9
     }
 
     // |v| < 0.1: d.ddddddddE-xx. The decimal exponent x has 10^x <= |v| <
-    // 10^(x+1), that is 10^8 <= |v| x 10^(8-x) < 10^9; the estimate from the
-    // binary exponent is off by at most one and is set right on the integer
-    // part of the scaled value.
+    // 10^(x+1), that is 10^8 <= |v| x 10^(8-x) < 10^9. The estimate from the
+    // binary exponent, floor(log2 x log10(2)) for the power of two at or
+    // below |v|, is x or one less.
     const Binary x = binary(bits);
     const int log2 = (std::bit_width(x.m) - 1) + x.e;
     int exponent = (log2 * 78913) >> 18;  // floor(log2 x log10(2)), arithmetic shift
     constexpr std::uint64_t ten_to_8 = 100000000, ten_to_9 = 1000000000;
     std::uint64_t significant = 0;
-    for (;;) {
-        const int p = 8 - exponent;
-        uint128 whole = 0;
-        bool up = false;
-        if (p <= max_five_power) {
-            scale_below_tenth(x, p, whole, up);
-        } else if (p <= max_scale) {
-            scale(x, p, whole, up);
-        } else {
-            render_free_real_plain(out, v);
-            return;
-        }
-        if (whole < ten_to_8) {
-            --exponent;
-        } else if (whole >= ten_to_9) {
-            ++exponent;
-        } else {
-            significant = static_cast<std::uint64_t>(whole) + (up ? 1 : 0);
-            break;
+    if (const int p = 8 - exponent; p <= max_five_power) {
+        // Both at once, with 10^p for the estimate and 10^(p-1) for one
+        // more: the one scaled below 10^9 is taken, without a branch.
+        const uint128 a = static_cast<uint128>(x.m) * powers_of_five.p[p];
+        const uint128 a_less = static_cast<uint128>(x.m) * powers_of_five.p[p - 1];
+        const int k = -(x.e + p);
+        const bool more = (a >> k) >= ten_to_9;
+        significant = static_cast<std::uint64_t>(rounded_shift(more ? a_less : a, more ? k + 1 : k));
+        exponent += more ? 1 : 0;
+    } else {
+        // Set right on the integer part of the scaled value.
+        for (;;) {
+            const int q = 8 - exponent;
+            if (q > max_scale) {
+                render_free_real_plain(out, v);
+                return;
+            }
+            uint128 whole = 0;
+            bool up = false;
+            scale(x, q, whole, up);
+            if (whole < ten_to_8) {
+                --exponent;
+            } else if (whole >= ten_to_9) {
+                ++exponent;
+            } else {
+                significant = static_cast<std::uint64_t>(whole) + (up ? 1 : 0);
+                break;
+            }
         }
     }
     if (significant == ten_to_9) {  // the rounding carries into the next power
@@ -496,13 +518,12 @@ constexpr std::uint32_t billion_bits = 0x4E6E6B28u;  // 10^9
     // digits, E, the exponent's sign and two digits: put together in
     // registers and stored at once.
     static_assert(std::endian::native == std::endian::little);
-    const auto first = static_cast<std::uint32_t>(significant / ten_to_8);
-    const std::uint64_t rest = eight_digit_bytes(static_cast<std::uint32_t>(significant - first * ten_to_8));
+    const NineDigits digits = nine_digits(significant);
     const std::uint64_t sign = (bits & sign_bit) != 0 ? '-' : ' ';
     const int e = exponent < 0 ? -exponent : exponent;
-    const std::uint64_t low = ' ' | sign << 8 | std::uint64_t{'0' + first} << 16 |
-                              std::uint64_t{'.'} << 24 | rest << 32;
-    const std::uint64_t high = rest >> 32 | std::uint64_t{'E'} << 32 |
+    const std::uint64_t low = ' ' | sign << 8 | std::uint64_t{digits.first} << 16 |
+                              std::uint64_t{'.'} << 24 | digits.rest << 32;
+    const std::uint64_t high = digits.rest >> 32 | std::uint64_t{'E'} << 32 |
                                std::uint64_t(exponent < 0 ? '-' : '+') << 40 |
                                std::uint64_t('0' + e / 10) << 48 | std::uint64_t('0' + e % 10) << 56;
     std::memcpy(out, &low, sizeof low);
@@ -527,8 +548,7 @@ void render_free_real(char* out, float v) {
         if (e >= 0) {
             rounded = a << e;
         } else {
-            const std::uint64_t whole = a >> -e;
-            rounded = whole + (rounds_up(a, -e, whole) ? 1 : 0);
+            rounded = rounded_shift(a, -e);
         }
         if (rounded < 1000000000) {
             free_fixed_nine_digits(out, (bits & sign_bit) != 0, rounded, n);

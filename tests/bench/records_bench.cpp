@@ -123,7 +123,7 @@ void BM_RenderFixed(benchmark::State& state) {
     char out[32];
     std::size_t i = 0;
     for (auto _ : state) {
-        records::render_fixed(out, values[i++ % values.size()], w, d);
+        records::render_fixed(out, values[i++ % records_in_file], w, d);
         benchmark::DoNotOptimize(out);
     }
     state.SetItemsProcessed(state.iterations());
@@ -138,7 +138,7 @@ void BM_RenderFreeReal(benchmark::State& state) {
     char out[records::free_real_width];
     std::size_t i = 0;
     for (auto _ : state) {
-        records::render_free_real(out, values[i++ % values.size()]);
+        records::render_free_real(out, values[i++ % records_in_file]);
         benchmark::DoNotOptimize(out);
     }
     state.SetItemsProcessed(state.iterations());

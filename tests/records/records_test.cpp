@@ -253,7 +253,7 @@ std::string random_number(std::mt19937_64& rng) {
         const std::string letter = letters[rng() % 7];
         text += letter;
         if (letter.empty() || rng() % 2) text += rng() % 2 ? '-' : '+';
-        text += std::to_string(rng() % 60);
+        text += std::string(rng() % 3 == 0 ? rng() % 4 : 0, '0') + std::to_string(rng() % 60);
     }
     return text;
 }
@@ -288,7 +288,8 @@ std::string random_list_records(std::mt19937_64& rng, int values) {
          {"1234567.12345678", "12345678.1234567", "1234567.123456789", "12345678", "1234567.",
           "0.100000001", "0.1000000012", ".12345678", ".123456789", "99999999.9", "999999999",
           "1000000000", "00000000000000000001", "0.0000000000000000000001", "-0.00000000", "+.5",
-          "16777217", "1677721.7", "1.6777217", "0.16777217"})
+          "16777217", "1677721.7", "1.6777217", "0.16777217", "5.00000007E-02", "-1.17549435E-38",
+          "9.99999975E-15", "1.00000000E-15", "1e22", "1e23", "2.5E-0007", "2.5E-007"})
         text += std::string(edge) + " ";
     for (int i = 0; i < 20; ++i) text += "/\n";
     return text;
@@ -376,6 +377,8 @@ TEST(FreeFormReading, MalformedValuesEndTheRun) {
         {",,2*4,x", 5, "Bad real number in item 5 of list input"},
         {"1.2.3", 1, "Bad real number in item 1 of list input"},
         {"1.5e", 1, "Bad real number in item 1 of list input"},
+        {"1.5E-", 1, "Bad real number in item 1 of list input"},
+        {"1.5E-02x", 1, "Bad real number in item 1 of list input"},
         {"+", 1, "Bad real number in item 1 of list input"},
         {"2*1 +3*1", 3, "Bad real number in item 3 of list input"},
         {".", 1, "Error during floating point read"},
