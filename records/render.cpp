@@ -155,9 +155,12 @@ void render_free_real_plain(char* out, float v) {
 // free-form item, m x 10^p lies below 2^54 and 64-bit integers do all of it;
 // the exponent form takes 128-bit integers, which hold m x 10^p for every p
 // up to 31, and so reaches down to 10^-23. Everything else goes to the
-// general forms above.
+// general forms above. The items are put together in 64-bit registers,
+// their first byte in the lowest bits.
 
 namespace {
+
+static_assert(std::endian::native == std::endian::little);
 
 __extension__ typedef unsigned __int128 uint128;
 
@@ -419,7 +422,6 @@ constexpr PointMasks point_masks;
 // registers, the nine digits first without the point, then the decimals
 // moved one byte on to make room for it, and stored at once.
 void free_fixed_nine_digits(char* out, bool minus, std::uint64_t rounded, int n) {
-    static_assert(std::endian::native == std::endian::little);
     constexpr std::uint64_t blanks = 0x2020202020202020u;
     // Bytes 0 and 1: a blank and the sign (or a blank); below 1, the sign
     // (or a blank) and a 0.
@@ -517,7 +519,6 @@ constexpr std::uint32_t billion_bits = 0x4E6E6B28u;  // 10^9
     // Two blanks, or a blank and the sign, the first digit, the point, eight
     // digits, E, the exponent's sign and two digits: put together in
     // registers and stored at once.
-    static_assert(std::endian::native == std::endian::little);
     const NineDigits digits = nine_digits(significant);
     const std::uint64_t sign = (bits & sign_bit) != 0 ? '-' : ' ';
     const int e = exponent < 0 ? -exponent : exponent;
@@ -529,7 +530,6 @@ constexpr std::uint32_t billion_bits = 0x4E6E6B28u;  // 10^9
     std::memcpy(out, &low, sizeof low);
     std::memcpy(out + 8, &high, sizeof high);
 }
-
 
 }  // namespace
 
