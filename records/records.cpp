@@ -337,11 +337,11 @@ bool mantissa_in_window(const char* p, Mantissa& m) {
     if (((first >> (8 * integer_count)) & 0xFF) == ('.' ^ '0')) {
         // The first byte after the point that is no digit: in the first
         // word, or else in the second.
-        const std::uint64_t others_after = first_others & ~low_bytes[integer_count + 1];
+        const std::uint64_t others_after = first_others >> (8 * integer_count) >> 8;
         const std::uint64_t second_others = non_digits(second);
-        end = others_after != 0       ? std::countr_zero(others_after) / 8
-              : second_others != 0    ? 8 + std::countr_zero(second_others) / 8
-                                      : 16;
+        end = others_after != 0    ? integer_count + 1 + std::countr_zero(others_after) / 8
+              : second_others != 0 ? 8 + std::countr_zero(second_others) / 8
+                                   : 16;
         if (end == 16) return false;
         m.decimals = end - integer_count - 1;
         count = end - 1;
@@ -383,9 +383,7 @@ const char* read_exponent(const char* p, const char* end, long& scale) {
 // count, a word, more digits), one that may go on past end, and the few that
 // convert_short leaves to the general path: the general route then reads it
 // from its start.
-const char* read_short_decimal(const char* p, const char* end, float& value) {
-    const bool negative = *p == '-';
-    if (negative || *p == '+') ++p;
+const char* read_unsigned_decimal(const char* p, const char* end, bool negative, float& value) {
     Mantissa m;
     constexpr long window = 16;
     if (end - p < window || !mantissa_in_window(p, m)) m = mantissa_by_runs(p, end);
@@ -403,6 +401,14 @@ const char* read_short_decimal(const char* p, const char* end, float& value) {
     if (!convert_short(static_cast<std::uint32_t>(m.digits), static_cast<int>(scale), magnitude)) return nullptr;
     value = negative ? -magnitude : magnitude;
     return q;
+}
+
+const char* read_short_decimal(const char* p, const char* end, float& value) {
+    // A sign is taken by a branch of its own, so that where the digits
+    // start does not wait for the look at the first byte.
+    if (*p == '-' || *p == '+') [[unlikely]]
+        return read_unsigned_decimal(p + 1, end, *p == '-', value);
+    return read_unsigned_decimal(p, end, false, value);
 }
 
 // How the values of a read are found: the general route alone takes each
