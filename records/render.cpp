@@ -361,14 +361,16 @@ std::uint64_t eight_digit_bytes(std::uint32_t high_four, std::uint32_t low_four)
     return tens | ((pairs - tens * 10) << 8) | 0x3030303030303030u;
 }
 
-// The number of integer digits of a float magnitude below 10^9 (none below
-// 1), found without a search: the floats of one binary exponent span a
-// factor of two and so meet at most one power of ten, which the table gives
-// with the count below it.
+// The number n of integer digits of a float magnitude below 10^9 (none
+// below 1), and 10^(9 - n), which scales it to nine digits, found without a
+// search: the floats of one binary exponent span a factor of two and so
+// meet at most one power of ten, which the table gives with the count and
+// the scale below it and above it.
 struct IntegerDigits {
     std::uint32_t next_power[256];  // the bits of the power of ten met, or above all
     std::uint8_t below[256];        // integer digits below it
-    constexpr IntegerDigits() : next_power(), below() {
+    std::uint64_t scale_below[256], scale_above[256];  // 10^(9 - n) below it and from it on
+    constexpr IntegerDigits() : next_power(), below(), scale_below(), scale_above() {
         // The bits of 10^0 to 10^8, each exact in float.
         constexpr std::uint32_t powers_bits[] = {0x3F800000u, 0x41200000u, 0x42C80000u,
                                                  0x447A0000u, 0x461C4000u, 0x47C35000u,
@@ -378,11 +380,17 @@ struct IntegerDigits {
             while (n < 9 && powers_bits[n] <= e << 23) ++n;
             below[e] = n;
             next_power[e] = n < 9 ? powers_bits[n] : 0xFFFFFFFFu;
+            scale_below[e] = powers_of_ten_64.p[9 - n];
+            scale_above[e] = n < 9 ? powers_of_ten_64.p[8 - n] : 1;
         }
     }
     int of(std::uint32_t mag) const {
         const std::uint32_t e = mag >> 23;
         return below[e] + (mag >= next_power[e] ? 1 : 0);
+    }
+    std::uint64_t nine_digit_scale(std::uint32_t mag) const {
+        const std::uint32_t e = mag >> 23;
+        return mag >= next_power[e] ? scale_above[e] : scale_below[e];
     }
 };
 constexpr IntegerDigits integer_digits;
@@ -542,7 +550,7 @@ void render_free_real(char* out, float v) {
         // float from 0.1 on is normal, and its binary exponent lies between
         // -27 and 6.
         const int n = integer_digits.of(mag);
-        const std::uint64_t a = (std::uint64_t{mag & 0x7FFFFFu} | 0x800000u) * powers_of_ten_64.p[9 - n];
+        const std::uint64_t a = (std::uint64_t{mag & 0x7FFFFFu} | 0x800000u) * integer_digits.nine_digit_scale(mag);
         const int e = static_cast<int>(mag >> 23) - 150;
         std::uint64_t rounded = 0;
         if (e >= 0) {
