@@ -106,10 +106,17 @@ public:
         out_buf_[out_len_++] = c;
     }
     void put_blanks(int n, const Where& where);
-    // Room for n bytes at the end of the output buffer, to be filled by the
-    // caller and then committed.
+    // Room for n bytes at the end of the output buffer (n at most
+    // output_capacity()), to be filled by the caller and then committed.
     char* reserve(std::size_t n, const Where& where);
     void commit(std::size_t n) { out_len_ += n; }
+    std::size_t output_capacity() const { return out_buf_.size(); }
+    // Commits n reserved bytes that hold one whole record, which the caller
+    // ended with a carriage return and a line feed, as end_record would.
+    void commit_record(std::size_t n, const Where& where) {
+        out_len_ += n;
+        if (flush_each_record_) flush(where);
+    }
     // Ends the record with a carriage return and a line feed.
     void end_record(const Where& where);
 

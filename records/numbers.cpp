@@ -204,21 +204,8 @@ bool convert_plain(const Decimal& x, float& magnitude) {
     return true;
 }
 
-// The powers of ten that are exact doubles.
-constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr long long max_exact_power = 22;
-
 // The fast conversion of a decimal of at most nine significant digits, when
-// it can settle it: its digits are an integer below 2^30, exact in double,
-// and times or divided by an exact power of ten the one operation rounds
-// correctly in double. That double rounds to the same float as the decimal
-// unless it lies exactly on the midpoint between two floats (the decimal may
-// lie off it, on either side), which is left to the general path. The values
-// reached lie between 10^-22 and 10^31, well inside the normal float range,
-// so the operations can raise inexact but never overflow or underflow, and
-// they raise it exactly when the decimal is not the float.
+// convert_short can settle it.
 bool convert_fast(const Decimal& x, float& result) {
     if (x.significant == 0) {
         result = 0.0f;
@@ -227,14 +214,7 @@ bool convert_fast(const Decimal& x, float& result) {
     if (x.significant > 9) return false;
     const long long scale = x.exponent - x.decimals;
     if (scale < -max_exact_power || scale > max_exact_power) return false;
-    const double digits = static_cast<double>(x.leading);
-    const double near = scale >= 0 ? digits * exact_powers_of_ten[scale]
-                                   : digits / exact_powers_of_ten[-scale];
-    // The 29 low bits of the double's fraction are those a float drops; a
-    // midpoint drops exactly a one followed by 28 zeros.
-    if ((std::bit_cast<std::uint64_t>(near) & 0x1FFFFFFFu) == 0x10000000u) return false;
-    result = static_cast<float>(near);
-    return true;
+    return convert_short(x.leading, static_cast<int>(scale), result);
 }
 
 NumberError read(std::string_view text, float& value, bool fast) {

@@ -1,7 +1,9 @@
 #include "records/records.hpp"
 
+#include <bit>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "records/ending.hpp"
@@ -91,6 +93,28 @@ void write_line(Channel& to, std::string_view text, const Where& where) {
 }
 
 void write_list(Channel& to, std::span<const Item> items, const Where& where) {
+    std::size_t size = 2;
+    for (const Item& item : items)
+        size += 1 + (item.kind == Item::Kind::real ? free_real_width : item.text.size());
+    // The whole record goes straight into the output buffer when it fits.
+    if (size <= to.output_capacity()) {
+        char* const start = to.reserve(size, where);
+        char* p = start;
+        for (const Item& item : items) {
+            *p++ = ' ';
+            if (item.kind == Item::Kind::real) {
+                render_free_real(p, item.real);
+                p += free_real_width;
+            } else if (!item.text.empty()) {
+                std::memcpy(p, item.text.data(), item.text.size());
+                p += item.text.size();
+            }
+        }
+        *p++ = '\r';
+        *p++ = '\n';
+        to.commit_record(size, where);
+        return;
+    }
     for (const Item& item : items) {
         to.put(' ', where);
         if (item.kind == Item::Kind::real) {
@@ -187,55 +211,228 @@ bool ends_value(int c) { return byte_classes.of[c] != Byte::value; }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// Eight bytes at a time: the bytes of a word loaded from memory, the first
+// byte in the lowest bits.
+static_assert(std::endian::native == std::endian::little);
+constexpr std::uint64_t each_byte(std::uint8_t b) { return 0x0101010101010101u * b; }
+
+std::uint64_t load_word(const char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// The first byte of [p, end) that is not a blank, or end.
+const char* skip_blanks(const char* p, const char* end) {
+    // Often there is none to skip: then the bytes at p are not looked at
+    // again before the value or separator there is read.
+    if (p != end && class_of(*p) != Byte::blank) return p;
+    // Runs of spaces a word at a time; a tab or a carriage return, and the
+    // last few bytes, one at a time.
+    while (end - p >= 8) {
+        const std::uint64_t others = load_word(p) ^ each_byte(' ');
+        if (others == 0) {
+            p += 8;
+            continue;
+        }
+        p += std::countr_zero(others) / 8;
+        if (class_of(*p) != Byte::blank) return p;
+        ++p;
+    }
+    while (p != end && class_of(*p) == Byte::blank) ++p;
+    return p;
+}
+
+// Eight digits 0 to 9, one a byte, the first the most significant, as an
+// integer: pairs, then fours, then all eight, each step by one multiplication.
+std::uint64_t eight_digits(std::uint64_t d) {
+    d = d * 10 + (d >> 8);
+    constexpr std::uint64_t low_pairs = 0x000000FF000000FFu;
+    return ((d & low_pairs) * (100 + (std::uint64_t{1000000} << 32)) +
+            ((d >> 16) & low_pairs) * (1 + (std::uint64_t{10000} << 32))) >> 32;
+}
+
+// A word of eight bytes less '0' each: its bytes that are no digit, as high
+// bits. A byte is a digit when, taken as 0 to 9, it has no high bits, nor
+// has it once 6 is added; a byte that carries beyond its own is no digit,
+// and spoils only those after it, so the first byte that is no digit is
+// always found.
+std::uint64_t non_digits(std::uint64_t d) { return (d | (d + each_byte(6))) & each_byte(0xF0); }
+
+// How many of the first bytes of such a word are digits, 0 to 8.
+int leading_digit_count(std::uint64_t d) {
+    return std::countr_zero(non_digits(d)) / 8;  // 64 / 8 when every byte is a digit
+}
+
+// The first count (1 to 8) digits of such a word as an integer: moved to the
+// top of the word, zeros before them.
+std::uint64_t leading_digits(std::uint64_t d, int count) { return eight_digits(d << (8 * (8 - count))); }
+
+constexpr std::uint64_t powers_of_ten[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+// The digits of a mantissa: digits with at most one point.
+struct Mantissa {
+    std::uint64_t digits = 0;  // all of them as one integer, exact up to 19 digits
+    long count = 0;            // how many
+    long decimals = 0;         // how many after the point
+    const char* end = nullptr;
+};
+
+// Gathers the run of digits from p on into digits (times ten for each
+// digit, plus the digit; it wraps when the run is long, which the digit
+// count tells). Returns the end of the run.
+const char* gather_digits(const char* p, const char* end, std::uint64_t& digits) {
+    while (end - p >= 8) {
+        const std::uint64_t d = load_word(p) ^ each_byte('0');
+        const int count = leading_digit_count(d);
+        if (count == 0) return p;
+        digits = digits * powers_of_ten[count] + leading_digits(d, count);
+        p += count;
+        if (count < 8) return p;
+    }
+    for (; p != end && is_digit(*p); ++p) digits = digits * 10 + static_cast<unsigned>(*p - '0');
+    return p;
+}
+
+// The mantissa from p on, run by run of digits, up to end.
+Mantissa mantissa_by_runs(const char* p, const char* end) {
+    Mantissa m;
+    const char* const integer_begin = p;
+    p = gather_digits(p, end, m.digits);
+    m.count = p - integer_begin;
+    if (p != end && *p == '.') {
+        const char* const decimals_begin = ++p;
+        p = gather_digits(p, end, m.digits);
+        m.decimals = p - decimals_begin;
+        m.count += m.decimals;
+    }
+    m.end = p;
+    return m;
+}
+
+// The bytes of a word below the count-th (0 to 8).
+constexpr std::uint64_t low_bytes[] = {0,
+                                       0xFFu,
+                                       0xFFFFu,
+                                       0xFFFFFFu,
+                                       0xFFFFFFFFu,
+                                       0xFFFFFFFFFFu,
+                                       0xFFFFFFFFFFFFu,
+                                       0xFFFFFFFFFFFFFFu,
+                                       0xFFFFFFFFFFFFFFFFu};
+
+// The mantissa from p on when it ends within the 16 bytes at p, at most
+// seven digits before the point: both words are loaded at once, so that
+// where the value ends follows from them without a further look at memory.
+// The 16 bytes at p must lie in the buffer. False for any other mantissa.
+bool mantissa_in_window(const char* p, Mantissa& m) {
+    const std::uint64_t first = load_word(p) ^ each_byte('0');
+    const std::uint64_t second = load_word(p + 8) ^ each_byte('0');
+    const std::uint64_t first_others = non_digits(first);
+    const int integer_count = std::countr_zero(first_others) / 8;
+    if (integer_count == 8) return false;
+    int end = integer_count;
+    int count = integer_count;
+    std::uint64_t low = first, high = second;  // the digits, from the lowest byte on
+    if (((first >> (8 * integer_count)) & 0xFF) == ('.' ^ '0')) {
+        // The first byte after the point that is no digit: in the first
+        // word, or else in the second.
+        const std::uint64_t others_after = first_others >> (8 * integer_count) >> 8;
+        const std::uint64_t second_others = non_digits(second);
+        end = others_after != 0    ? integer_count + 1 + std::countr_zero(others_after) / 8
+              : second_others != 0 ? 8 + std::countr_zero(second_others) / 8
+                                   : 16;
+        if (end == 16) return false;
+        m.decimals = end - integer_count - 1;
+        count = end - 1;
+        // The decimals moved one byte down, over the point.
+        const std::uint64_t before_point = low_bytes[integer_count];
+        low = (first & before_point) | ((first >> 8 | second << 56) & ~before_point);
+        high = second >> 8;
+    }
+    m.count = count;
+    m.digits = count == 0   ? 0
+               : count <= 8 ? leading_digits(low, count)
+                            : eight_digits(low) * powers_of_ten[count - 8] + leading_digits(high, count - 8);
+    m.end = p + end;
+    return true;
+}
+
+// The exponent after a mantissa, from p on (just after its E or e): a sign
+// or none and one to three digits, added to scale. Returns where it ends,
+// or nullptr for any other exponent.
+const char* read_exponent(const char* p, const char* end, long& scale) {
+    const bool negative = p != end && *p == '-';
+    if (p != end && (negative || *p == '+')) ++p;
+    const char* const digits_begin = p;
+    long exponent = 0;
+    for (; p != end && is_digit(*p) && p - digits_begin < 3; ++p) exponent = exponent * 10 + (*p - '0');
+    if (p == digits_begin) return nullptr;
+    scale += negative ? -exponent : exponent;
+    return p;
+}
+
+// The shape of nearly every value met: an optional sign, digits, an optional
+// point and digits, an optional exponent (E or e, a sign or none, up to three
+// digits), at most nine significant digits and a power of ten within
+// max_exact_power, ended by a blank, a line end, a comma, a semicolon or a
+// slash before end. One pass over its bytes finds its end and gathers its
+// digits, and convert_short gives the float that read_number gives for its
+// text, by the same operation and with the same flags. Returns where the
+// value ends, or nullptr for any other value (another exponent, a repeat
+// count, a word, more digits), one that may go on past end, and the few that
+// convert_short leaves to the general path: the general route then reads it
+// from its start.
+const char* read_unsigned_decimal(const char* p, const char* end, bool negative, float& value) {
+    Mantissa m;
+    constexpr long window = 16;
+    if (end - p < window || !mantissa_in_window(p, m)) m = mantissa_by_runs(p, end);
+    // No digit at all (a lone sign or point) is the general route's error.
+    if (m.count == 0 || m.end == end) return nullptr;
+    const char* q = m.end;
+    long scale = -m.decimals;
+    if ((*q | 0x20) == 'e' && (q = read_exponent(q + 1, end, scale)) == nullptr) return nullptr;
+    if (q == end || class_of(*q) == Byte::value) return nullptr;
+    // Up to 19 digits the integer is exact, and then it is below 10^9 just
+    // when at most nine digits follow the leading zeros.
+    if (m.count > 19 || m.digits >= 1000000000 || scale < -max_exact_power || scale > max_exact_power)
+        return nullptr;
+    float magnitude;
+    if (!convert_short(static_cast<std::uint32_t>(m.digits), static_cast<int>(scale), magnitude)) return nullptr;
+    value = negative ? -magnitude : magnitude;
+    return q;
+}
+
+const char* read_short_decimal(const char* p, const char* end, float& value) {
+    // A sign is taken by a branch of its own, so that where the digits
+    // start does not wait for the look at the first byte.
+    if (*p == '-' || *p == '+') [[unlikely]]
+        return read_unsigned_decimal(p + 1, end, *p == '-', value);
+    return read_unsigned_decimal(p, end, false, value);
+}
+
+// How the values of a read are found: the general route alone takes each
+// value's bytes whole and reads them by read_number; the fast one first tries
+// read_short_decimal on the bytes in the buffer.
+enum class Route { general, fast };
+
 class ListReader {
 public:
-    ListReader(Channel& from, std::span<float> vars, const Where& where, std::string& token)
-        : from_(from), vars_(vars), where_(where), token_(token) {}
+    ListReader(Channel& from, std::span<float> vars, const Where& where, std::string& token, Route route)
+        : from_(from), vars_(vars), where_(where), token_(token), route_(route) {}
 
     int run() {
         if (from_.peek(where_) == Channel::end_of_data) end_of_file();
         while (next_ < vars_.size()) {
-            // The bytes are taken straight from the channel's buffer; only a
-            // value that runs past its end is gathered into token_.
+            // The bytes are taken straight from the channel's buffer, as many
+            // values as it holds whole before the channel is told how far the
+            // read has come; only a value that runs past its end is gathered
+            // into token_.
             const std::string_view bytes = from_.buffered(where_);
             if (bytes.empty()) end_of_file();
-            std::size_t i = 0;
-            while (i < bytes.size() && class_of(bytes[i]) == Byte::blank) ++i;
-            if (i == bytes.size()) {
-                from_.advance(i);
-                continue;
-            }
-            const Byte c = class_of(bytes[i]);
-            if (c == Byte::line_end) {
-                from_.advance(i + 1);
-                // A line end before any value or separator acts as a separator.
-                if (state_ == State::start) state_ = State::after_value;
-            } else if (c == Byte::comma) {
-                from_.advance(i + 1);
-                // A comma that follows a value separates; one at the start of
-                // the read or after another comma (blanks and line ends
-                // between them) is a null value.
-                if (state_ != State::after_value) null_values(1);
-                state_ = State::after_comma;
-            } else if (c == Byte::slash) {
-                from_.advance(i + 1);
-                break;
-            } else {
-                std::size_t end = i;
-                while (end < bytes.size() && class_of(bytes[end]) == Byte::value) ++end;
-                if (end < bytes.size()) {
-                    from_.advance(end);
-                    value(bytes.substr(i, end - i));
-                } else {
-                    from_.advance(i);
-                    token_.clear();
-                    from_.take_until(ends_value, token_, where_);
-                    value(token_);
-                }
-                state_ = State::after_value;
-            }
+            if (!take_buffered(bytes)) break;
         }
-        from_.skip_record(where_);
+        skip_rest_of_record();
         return assigned_;
     }
 
@@ -246,6 +443,83 @@ private:
         after_value,  // a value, or a line end that no comma preceded
         after_comma,  // a comma or semicolon, with blanks and line ends after it
     };
+
+    // Takes the values, separators and blanks of bytes until the variables
+    // are filled, a slash ends the read (false then) or the bytes run out.
+    bool take_buffered(std::string_view bytes) {
+        const char* const begin = bytes.data();
+        const char* const end = begin + bytes.size();
+        const char* p = begin;
+        while (next_ < vars_.size()) {
+            p = skip_blanks(p, end);
+            if (p == end) break;
+            const Byte c = class_of(*p);
+            if (c == Byte::line_end) {
+                ++p;
+                // A line end before any value or separator acts as a separator.
+                if (state_ == State::start) state_ = State::after_value;
+            } else if (c == Byte::comma) {
+                ++p;
+                // A comma that follows a value separates; one at the start of
+                // the read or after another comma (blanks and line ends
+                // between them) is a null value.
+                if (state_ != State::after_value) null_values(1);
+                state_ = State::after_comma;
+            } else if (c == Byte::slash) {
+                from_.advance(static_cast<std::size_t>(p + 1 - begin));
+                return false;
+            } else {
+                float number;
+                const char* value_end = route_ == Route::fast ? read_short_decimal(p, end, number) : nullptr;
+                if (value_end != nullptr) {
+                    vars_[next_++] = number;
+                    ++values_;
+                    ++assigned_;
+                    p = value_end;
+                    state_ = State::after_value;
+                    // A comma right after the value separates it from the
+                    // next, as the loop would take it; taken here, the next
+                    // value is reached without a second look at the comma.
+                    if (class_of(*p) == Byte::comma) {
+                        ++p;
+                        state_ = State::after_comma;
+                    }
+                    continue;
+                }
+                value_end = p;
+                while (value_end != end && class_of(*value_end) == Byte::value) ++value_end;
+                from_.advance(static_cast<std::size_t>(p - begin));
+                if (value_end != end) {
+                    from_.advance(static_cast<std::size_t>(value_end - p));
+                    value(std::string_view(p, static_cast<std::size_t>(value_end - p)));
+                } else {
+                    token_.clear();
+                    from_.take_until(ends_value, token_, where_);
+                    value(token_);
+                }
+                state_ = State::after_value;
+                // The channel has come this far; the bytes after it are
+                // taken afresh from the buffer.
+                return true;
+            }
+        }
+        from_.advance(static_cast<std::size_t>(p - begin));
+        return true;
+    }
+
+    // Skips the rest of the record after the read. The end of the last value
+    // is mostly followed at once, or after a few blanks, by the line end.
+    void skip_rest_of_record() {
+        const std::string_view rest = from_.buffered(where_);
+        const std::size_t near = std::min<std::size_t>(rest.size(), 8);
+        for (std::size_t i = 0; i < near; ++i) {
+            if (rest[i] == '\n') {
+                from_.advance(i + 1);
+                return;
+            }
+        }
+        from_.skip_record(where_);
+    }
 
     [[noreturn]] void end_of_file() { fail(where_, Action::reading, &from_, "End of file"); }
 
@@ -307,11 +581,10 @@ private:
     int assigned_ = 0;
     State state_ = State::start;
     std::string& token_;  // a value that runs past the end of the buffer
+    Route route_;
 };
 
-}  // namespace
-
-int read_list(Channel& from, std::span<float> vars, const Where& where) {
+int read(Channel& from, std::span<float> vars, const Where& where, Route route) {
     if (vars.empty()) {
         if (from.peek(where) == Channel::end_of_data) fail(where, Action::reading, &from, "End of file");
         from.skip_record(where);
@@ -320,7 +593,17 @@ int read_list(Channel& from, std::span<float> vars, const Where& where) {
     // Kept from read to read, so that reading allocates nothing once it has
     // grown to the longest value met across a buffer's end.
     static std::string token;
-    return ListReader(from, vars, where, token).run();
+    return ListReader(from, vars, where, token, route).run();
+}
+
+}  // namespace
+
+int read_list(Channel& from, std::span<float> vars, const Where& where) {
+    return read(from, vars, where, Route::fast);
+}
+
+int read_list_plain(Channel& from, std::span<float> vars, const Where& where) {
+    return read(from, vars, where, Route::general);
 }
 
 }  // namespace records

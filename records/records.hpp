@@ -93,4 +93,9 @@ bool read_character(Channel& from, char& out, const Where& where = Where::curren
 // input or the end of the data ends the run.
 int read_list(Channel& from, std::span<float> vars, const Where& where = Where::current());
 
+// The same with every value taken whole and read by read_number; the
+// reference for read_list, which reads the plain decimals that fill data and
+// work files in one pass over their bytes.
+int read_list_plain(Channel& from, std::span<float> vars, const Where& where = Where::current());
+
 }  // namespace records

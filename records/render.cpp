@@ -150,12 +150,17 @@ void render_free_real_plain(char* out, float v) {
 //
 // A finite float is m x 2^e with m below 2^24. Its magnitude times 10^p,
 // rounded to an integer, is then m x 10^p shifted by e, and the bits shifted
-// out decide the rounding exactly: 128-bit integers hold m x 10^p for every
-// p up to 31, which covers the fixed fields of up to 20 characters with up
-// to nine decimals and the exponent form down to 10^-23. Everything else
-// goes to the general forms above.
+// out decide the rounding exactly. For the fixed fields of up to 20
+// characters with up to nine decimals, and so for the fixed form of the
+// free-form item, m x 10^p lies below 2^54 and 64-bit integers do all of it;
+// the exponent form takes 128-bit integers, which hold m x 10^p for every p
+// up to 31, and so reaches down to 10^-23. Everything else goes to the
+// general forms above. The items are put together in 64-bit registers,
+// their first byte in the lowest bits.
 
 namespace {
+
+static_assert(std::endian::native == std::endian::little);
 
 __extension__ typedef unsigned __int128 uint128;
 
@@ -170,6 +175,16 @@ struct PowersOfTen {
 };
 constexpr PowersOfTen powers_of_ten;
 
+// 10^0 to 10^19, all that 64 bits hold.
+struct PowersOfTen64 {
+    std::uint64_t p[20];
+    constexpr PowersOfTen64() : p() {
+        p[0] = 1;
+        for (int i = 1; i < 20; ++i) p[i] = p[i - 1] * 10;
+    }
+};
+constexpr PowersOfTen64 powers_of_ten_64;
+
 // The magnitude of a finite float: m x 2^e.
 struct Binary {
     std::uint32_t m;
@@ -181,6 +196,16 @@ Binary binary(std::uint32_t bits) {
     const int biased = static_cast<int>(bits >> 23 & 0xFFu);
     if (biased == 0) return {fraction, -149};
     return {fraction | 0x800000u, biased - 150};
+}
+
+// Whether the bits of a below 2^k, cut off by a shift right by k (k >= 1),
+// round the integer part whole up, ties to even.
+template <typename Int>
+bool rounds_up(Int a, int k, Int whole) {
+    const Int rest = a - (whole << k);
+    const Int half = static_cast<Int>(1) << (k - 1);
+    // Without branches: which way a value rounds follows no pattern.
+    return (rest > half) | ((rest == half) & ((whole & 1) != 0));
 }
 
 // The magnitude times 10^p (0 <= p <= 31): its integer part, and whether
@@ -200,9 +225,51 @@ bool scale(Binary x, int p, uint128& whole, bool& up) {
         return true;
     }
     whole = a >> k;
-    const uint128 rest = a - (whole << k);
-    const uint128 half = static_cast<uint128>(1) << (k - 1);
-    up = rest > half || (rest == half && (whole & 1) != 0);
+    up = rounds_up(a, k, whole);
+    return true;
+}
+
+// 5^0 to 5^27, all that 64 bits hold. m x 10^p x 2^e = m x 5^p x 2^(e+p):
+// for a float below 0.1 and every p up to 27 that the exponent form tries,
+// m x 5^p is one 64 x 64 -> 128-bit multiplication, and the shift right by
+// -(e+p) lies between 16 and 62 places.
+constexpr int max_five_power = 27;
+struct PowersOfFive {
+    std::uint64_t p[max_five_power + 1];
+    constexpr PowersOfFive() : p() {
+        p[0] = 1;
+        for (int i = 1; i <= max_five_power; ++i) p[i] = p[i - 1] * 5;
+    }
+};
+constexpr PowersOfFive powers_of_five;
+
+// a shifted right by k (k >= 1), rounded to the nearest integer, ties to
+// even, in one addition: half a unit less one, plus the last bit kept,
+// carries into the bits kept just when the bits cut off exceed half a unit,
+// or equal it with the last bit kept odd. a must leave room for the
+// addition.
+template <typename Int>
+Int rounded_shift(Int a, int k) {
+    return (a + ((static_cast<Int>(1) << (k - 1)) - 1) + ((a >> k) & 1)) >> k;
+}
+
+// The magnitude times 10^p (0 <= p <= 9) rounded to the nearest integer,
+// ties to even, in 64 bits: m x 10^p < 2^24 x 2^30. False when it reaches
+// 2^64.
+bool scale_64(Binary x, int p, std::uint64_t& rounded) {
+    const std::uint64_t a = std::uint64_t{x.m} * powers_of_ten_64.p[p];
+    if (x.e >= 0) {
+        // Below 2^54, a moves at least 11 places before it can reach 2^64.
+        if (x.e > 10 && (x.e >= 64 || (a >> (64 - x.e)) != 0)) return false;
+        rounded = a << x.e;
+        return true;
+    }
+    const int k = -x.e;
+    if (k > 55) {  // a < 2^54 < half of 2^k: rounds to zero
+        rounded = 0;
+        return true;
+    }
+    rounded = rounded_shift(a, k);
     return true;
 }
 
@@ -211,31 +278,172 @@ constexpr char two_digits[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// Writes n in decimal, at least min_digits digits (zeros in front; zero
-// itself is no digit at all), ending just before end; returns where the
-// digits begin.
-char* write_digits(char* end, std::uint64_t n, int min_digits) {
-    char* p = end;
-    while (n >= 100) {
+// Writes the count lowest decimal digits of n, zeros included, two at a time
+// and ending just before p, which is moved to the first of them; returns n
+// without those digits.
+std::uint64_t write_low_digits(char*& p, std::uint64_t n, int count) {
+    for (; count >= 2; count -= 2) {
         const auto pair = static_cast<std::size_t>(n % 100) * 2;
         n /= 100;
-        *--p = two_digits[pair + 1];
-        *--p = two_digits[pair];
+        p -= 2;
+        std::memcpy(p, two_digits + pair, 2);
     }
-    if (n >= 10) {
-        *--p = two_digits[n * 2 + 1];
-        *--p = two_digits[n * 2];
-    } else if (n > 0) {
+    if (count == 1) {
+        *--p = static_cast<char>('0' + n % 10);
+        n /= 10;
+    }
+    return n;
+}
+
+// Writes the digits of n (none for zero) ending just before p, which is
+// moved to the first of them.
+void write_all_digits(char*& p, std::uint64_t n) {
+    while (n >= 100) n = write_low_digits(p, n, 2);
+    if (n >= 10)
+        write_low_digits(p, n, 2);
+    else if (n > 0)
         *--p = static_cast<char>('0' + n);
-    }
-    while (end - p < min_digits) *--p = '0';
-    return p;
+}
+
+// The number of decimal digits of n, none for zero (n < 10^19).
+int digit_count(std::uint64_t n) {
+    // bit_width x log10(2), nearly; one short at most, which the table settles.
+    const int estimate = (std::bit_width(n) * 1233) >> 12;
+    return estimate + (n >= powers_of_ten_64.p[estimate] ? 1 : 0);
 }
 
 constexpr std::uint32_t sign_bit = 0x80000000u;
 constexpr std::uint32_t infinity_bits = 0x7F800000u;
 constexpr int max_fast_width = 20;  // 10^19 < 2^64: the digits of a field that fits
 constexpr int max_fast_decimals = 9;
+
+// A fixed w.d field of a finite float, for w <= max_fast_width and
+// 0 <= d <= max_fast_decimals with d + 1 <= w, written from its end
+// straight into out: the decimals, the point, the integer digits, the 0 and
+// the sign, then the blanks (asterisks instead when it does not fit).
+void fixed_fast(char* out, std::uint32_t bits, int w, int d) {
+    std::uint64_t rounded = 0;
+    // A rounded magnitude that reaches 10^19 has more than w - d - 1 integer
+    // digits.
+    if (!scale_64(binary(bits), d, rounded) || rounded >= powers_of_ten_64.p[19]) {
+        fill(out, w, '*');
+        return;
+    }
+    const bool minus = (bits & sign_bit) != 0;
+    const int all_digits = digit_count(rounded);
+    const int int_count = all_digits > d ? all_digits - d : 0;
+    int free = w - ((minus ? 1 : 0) + int_count + 1 + d);
+    if (free < 0) {
+        fill(out, w, '*');
+        return;
+    }
+    char* p = out + w;
+    const std::uint64_t integer = write_low_digits(p, rounded, d);
+    *--p = '.';
+    write_all_digits(p, integer);
+    if (int_count == 0 && free > 0) {
+        *--p = '0';
+        --free;
+    }
+    if (minus) *--p = '-';
+    fill(out, free, ' ');
+}
+
+// The eight decimal digits of two numbers below 10^4 as the bytes of a
+// word, the first digit in the lowest byte: each split into two pairs, each
+// pair into two digits, all lanes at once, the divisions by 100 and 10 done
+// as multiplications that are exact for these small lanes.
+std::uint64_t eight_digit_bytes(std::uint32_t high_four, std::uint32_t low_four) {
+    const std::uint64_t fours = high_four | (std::uint64_t{low_four} << 32);
+    const std::uint64_t hundreds = ((fours * 10486) >> 20) & 0x0000007F0000007Fu;
+    const std::uint64_t pairs = hundreds | ((fours - hundreds * 100) << 16);
+    const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000Fu;
+    return tens | ((pairs - tens * 10) << 8) | 0x3030303030303030u;
+}
+
+// The number n of integer digits of a float magnitude below 10^9 (none
+// below 1), and 10^(9 - n), which scales it to nine digits, found without a
+// search: the floats of one binary exponent span a factor of two and so
+// meet at most one power of ten, which the table gives with the count and
+// the scale below it and above it.
+struct IntegerDigits {
+    std::uint32_t next_power[256];  // the bits of the power of ten met, or above all
+    std::uint8_t below[256];        // integer digits below it
+    std::uint64_t scale_below[256], scale_above[256];  // 10^(9 - n) below it and from it on
+    constexpr IntegerDigits() : next_power(), below(), scale_below(), scale_above() {
+        // The bits of 10^0 to 10^8, each exact in float.
+        constexpr std::uint32_t powers_bits[] = {0x3F800000u, 0x41200000u, 0x42C80000u,
+                                                 0x447A0000u, 0x461C4000u, 0x47C35000u,
+                                                 0x49742400u, 0x4B189680u, 0x4CBEBC20u};
+        for (std::uint32_t e = 0; e < 256; ++e) {
+            std::uint8_t n = 0;
+            while (n < 9 && powers_bits[n] <= e << 23) ++n;
+            below[e] = n;
+            next_power[e] = n < 9 ? powers_bits[n] : 0xFFFFFFFFu;
+            scale_below[e] = powers_of_ten_64.p[9 - n];
+            scale_above[e] = n < 9 ? powers_of_ten_64.p[8 - n] : 1;
+        }
+    }
+    int of(std::uint32_t mag) const {
+        const std::uint32_t e = mag >> 23;
+        return below[e] + (mag >= next_power[e] ? 1 : 0);
+    }
+    std::uint64_t nine_digit_scale(std::uint32_t mag) const {
+        const std::uint32_t e = mag >> 23;
+        return mag >= next_power[e] ? scale_above[e] : scale_below[e];
+    }
+};
+constexpr IntegerDigits integer_digits;
+
+// Nine digits below 10^9 as the bytes of a word and a byte: the first digit
+// alone, then the next eight. Both groups of four come from one division by
+// 10^4 and its quotient, not one after the other.
+struct NineDigits {
+    std::uint32_t first;  // a digit byte
+    std::uint64_t rest;   // eight digit bytes
+};
+
+NineDigits nine_digits(std::uint64_t n) {
+    const auto high = static_cast<std::uint32_t>(n / 10000);
+    const auto low = static_cast<std::uint32_t>(n - std::uint64_t{high} * 10000);
+    const std::uint32_t first = high / 10000;
+    return {'0' + first, eight_digit_bytes(high - first * 10000, low)};
+}
+
+// Where the point goes into the free-form item's fixed form with n integer
+// digits (0 to 9): the bytes before it, and the point itself, as masks over
+// the item's 16 bytes.
+struct PointMasks {
+    uint128 before[10], point[10];
+    constexpr PointMasks() : before(), point() {
+        for (int n = 0; n <= 9; ++n) {
+            const int at = 2 + n;  // two bytes for blanks, sign and 0
+            before[n] = (static_cast<uint128>(1) << (8 * at)) - 1;
+            point[n] = static_cast<uint128>('.') << (8 * at);
+        }
+    }
+};
+constexpr PointMasks point_masks;
+
+// The fixed form of the free-form item when |v| x 10^(9 - n), rounded, has
+// nine digits (below 10^9): the item's 16 bytes are put together in
+// registers, the nine digits first without the point, then the decimals
+// moved one byte on to make room for it, and stored at once.
+void free_fixed_nine_digits(char* out, bool minus, std::uint64_t rounded, int n) {
+    constexpr std::uint64_t blanks = 0x2020202020202020u;
+    // Bytes 0 and 1: a blank and the sign (or a blank); below 1, the sign
+    // (or a blank) and a 0.
+    const std::uint64_t sign = minus ? '-' : ' ';
+    const std::uint64_t lead = n == 0 ? (sign | std::uint64_t{'0'} << 8) : (' ' | sign << 8);
+    // Bytes 2 to 10: the nine digits; bytes 11 to 15: blanks.
+    const NineDigits digits = nine_digits(rounded);
+    const std::uint64_t low = lead | std::uint64_t{digits.first} << 16 | digits.rest << 24;
+    const std::uint64_t high = digits.rest >> 40 | (blanks << 24);
+    const uint128 unpointed = static_cast<uint128>(high) << 64 | low;
+    const uint128 before = point_masks.before[n];
+    const uint128 item = (unpointed & before) | ((unpointed & ~before) << 8) | point_masks.point[n];
+    std::memcpy(out, &item, sizeof item);
+}
 
 }  // namespace
 
@@ -246,94 +454,116 @@ void render_fixed(char* out, float v, int w, int d) {
         render_fixed_plain(out, v, w, d);
         return;
     }
-    uint128 whole = 0;
-    bool up = false;
-    // A magnitude that does not fit 128 bits, or whose rounded digits reach
-    // 10^19, has more than w - d - 1 integer digits.
-    constexpr std::uint64_t ten_to_19 = 10000000000000000000u;
-    if (!scale(binary(bits), d, whole, up) || whole >= ten_to_19) {
-        fill(out, w, '*');
-        return;
-    }
-    char digits[24];
-    char* const end = digits + sizeof digits;
-    const char* first = write_digits(end, static_cast<std::uint64_t>(whole) + (up ? 1 : 0), d);
-    const int int_count = static_cast<int>(end - first) - d;
-    lay_out_fixed(out, w, d, (bits & sign_bit) != 0, first, int_count, first + int_count, d);
+    fixed_fast(out, bits, w, d);
 }
 
-void render_free_real(char* out, float v) {
-    constexpr int fixed_width = 12;
-    const auto bits = std::bit_cast<std::uint32_t>(v);
+namespace {
+
+constexpr int free_fixed_width = 12;
+// The bits of positive floats order as their values do.
+constexpr std::uint32_t tenth_bits = 0x3DCCCCCDu;    // the float nearest to 0.1
+constexpr std::uint32_t billion_bits = 0x4E6E6B28u;  // 10^9
+
+// Every free-form item but the fixed form of nine digits: zero, the fixed
+// form whose rounding carries into a tenth digit, the exponent form below
+// 0.1, and through the general form the rest. Kept out of the way of the
+// common item.
+[[gnu::noinline]] void render_free_real_otherwise(char* out, std::uint32_t bits) {
     const std::uint32_t mag = bits & ~sign_bit;
-    if (mag >= infinity_bits) {
-        render_free_real_plain(out, v);
+    if (mag == 0 || mag - tenth_bits < billion_bits - tenth_bits) {
+        fixed_fast(out, bits, free_fixed_width, mag == 0 ? 8 : 9 - integer_digits.of(mag));
+        fill(out + free_fixed_width, free_real_width - free_fixed_width, ' ');
         return;
     }
-    // The bits of positive floats order as their values do.
-    constexpr std::uint32_t tenth_bits = 0x3DCCCCCDu;  // the float nearest to 0.1
-    constexpr std::uint32_t billion_bits = 0x4E6E6B28u;  // 10^9
-    if (mag == 0 || (mag >= tenth_bits && mag < billion_bits)) {
-        // n: the integer digits of |v|, counted against 10^0 to 10^8.
-        constexpr std::uint32_t powers_bits[] = {0x3F800000u, 0x41200000u, 0x42C80000u,
-                                                 0x447A0000u, 0x461C4000u, 0x47C35000u,
-                                                 0x49742400u, 0x4B189680u, 0x4CBEBC20u};
-        int n = 0;
-        while (n < 9 && mag >= powers_bits[n]) ++n;
-        render_fixed(out, v, fixed_width, mag == 0 ? 8 : 9 - n);
-        fill(out + fixed_width, free_real_width - fixed_width, ' ');
-        return;
-    }
-    if (mag >= billion_bits) {
+    const float v = std::bit_cast<float>(bits);
+    if (mag >= billion_bits) {  // the infinities and NaN among them
         render_free_real_plain(out, v);
         return;
     }
 
     // |v| < 0.1: d.ddddddddE-xx. The decimal exponent x has 10^x <= |v| <
-    // 10^(x+1), that is 10^8 <= |v| x 10^(8-x) < 10^9; the estimate from the
-    // binary exponent is off by at most one and is set right on the integer
-    // part of the scaled value.
+    // 10^(x+1), that is 10^8 <= |v| x 10^(8-x) < 10^9. The estimate from the
+    // binary exponent, floor(log2 x log10(2)) for the power of two at or
+    // below |v|, is x or one less.
     const Binary x = binary(bits);
     const int log2 = (std::bit_width(x.m) - 1) + x.e;
     int exponent = (log2 * 78913) >> 18;  // floor(log2 x log10(2)), arithmetic shift
     constexpr std::uint64_t ten_to_8 = 100000000, ten_to_9 = 1000000000;
-    uint128 whole = 0;
-    bool up = false;
-    for (;;) {
-        const int p = 8 - exponent;
-        if (p > max_scale) {
-            render_free_real_plain(out, v);
-            return;
-        }
-        scale(x, p, whole, up);
-        if (whole < ten_to_8) {
-            --exponent;
-        } else if (whole >= ten_to_9) {
-            ++exponent;
-        } else {
-            break;
+    std::uint64_t significant = 0;
+    if (const int p = 8 - exponent; p <= max_five_power) {
+        // Both at once, with 10^p for the estimate and 10^(p-1) for one
+        // more: the one scaled below 10^9 is taken, without a branch.
+        const uint128 a = static_cast<uint128>(x.m) * powers_of_five.p[p];
+        const uint128 a_less = static_cast<uint128>(x.m) * powers_of_five.p[p - 1];
+        const int k = -(x.e + p);
+        const bool more = (a >> k) >= ten_to_9;
+        significant = static_cast<std::uint64_t>(rounded_shift(more ? a_less : a, more ? k + 1 : k));
+        exponent += more ? 1 : 0;
+    } else {
+        // Set right on the integer part of the scaled value.
+        for (;;) {
+            const int q = 8 - exponent;
+            if (q > max_scale) {
+                render_free_real_plain(out, v);
+                return;
+            }
+            uint128 whole = 0;
+            bool up = false;
+            scale(x, q, whole, up);
+            if (whole < ten_to_8) {
+                --exponent;
+            } else if (whole >= ten_to_9) {
+                ++exponent;
+            } else {
+                significant = static_cast<std::uint64_t>(whole) + (up ? 1 : 0);
+                break;
+            }
         }
     }
-    std::uint64_t significant = static_cast<std::uint64_t>(whole) + (up ? 1 : 0);
     if (significant == ten_to_9) {  // the rounding carries into the next power
         significant = ten_to_8;
         ++exponent;
     }
-    char item[free_real_width];
-    char* p = item;
-    if ((bits & sign_bit) != 0) *p++ = '-';
-    char digits[9];
-    write_digits(digits + 9, significant, 9);
-    *p++ = digits[0];
-    *p++ = '.';
-    std::memcpy(p, digits + 1, 8);
-    p += 8;
-    *p++ = 'E';
-    *p++ = exponent < 0 ? '-' : '+';
+    // Two blanks, or a blank and the sign, the first digit, the point, eight
+    // digits, E, the exponent's sign and two digits: put together in
+    // registers and stored at once.
+    const NineDigits digits = nine_digits(significant);
+    const std::uint64_t sign = (bits & sign_bit) != 0 ? '-' : ' ';
     const int e = exponent < 0 ? -exponent : exponent;
-    *p++ = static_cast<char>('0' + e / 10);
-    *p++ = static_cast<char>('0' + e % 10);
-    right_align(out, free_real_width, item, static_cast<int>(p - item));
+    const std::uint64_t low = ' ' | sign << 8 | std::uint64_t{digits.first} << 16 |
+                              std::uint64_t{'.'} << 24 | digits.rest << 32;
+    const std::uint64_t high = digits.rest >> 32 | std::uint64_t{'E'} << 32 |
+                               std::uint64_t(exponent < 0 ? '-' : '+') << 40 |
+                               std::uint64_t('0' + e / 10) << 48 | std::uint64_t('0' + e % 10) << 56;
+    std::memcpy(out, &low, sizeof low);
+    std::memcpy(out + 8, &high, sizeof high);
+}
+
+}  // namespace
+
+void render_free_real(char* out, float v) {
+    const auto bits = std::bit_cast<std::uint32_t>(v);
+    const std::uint32_t mag = bits & ~sign_bit;
+    if (mag - tenth_bits < billion_bits - tenth_bits) {
+        // Nine significant digits: |v| x 10^(9 - n) rounds to 10^8 to 10^9,
+        // and to 10^9 only when the rounding carries into a new digit. A
+        // float from 0.1 on is normal, and its binary exponent lies between
+        // -27 and 6.
+        const int n = integer_digits.of(mag);
+        const std::uint64_t a = (std::uint64_t{mag & 0x7FFFFFu} | 0x800000u) * integer_digits.nine_digit_scale(mag);
+        const int e = static_cast<int>(mag >> 23) - 150;
+        std::uint64_t rounded = 0;
+        if (e >= 0) {
+            rounded = a << e;
+        } else {
+            rounded = rounded_shift(a, -e);
+        }
+        if (rounded < 1000000000) {
+            free_fixed_nine_digits(out, (bits & sign_bit) != 0, rounded, n);
+            return;
+        }
+    }
+    render_free_real_otherwise(out, bits);
 }
 
 }  // namespace records

@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -27,6 +29,22 @@ std::vector<float> typical_values(std::size_t n) {
     return values;
 }
 
+// Values as the work files mostly hold them: data values of five
+// significant digits, log-normally spread around 20 (most of them between 1
+// and 1000), each followed by its natural logarithm.
+std::vector<float> work_file_values(std::size_t n) {
+    std::mt19937 rng(1213);
+    std::lognormal_distribution<double> data(3.0, 1.5);
+    std::vector<float> values(n);
+    for (std::size_t i = 0; i + 1 < n; i += 2) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.5g", data(rng));
+        values[i] = std::strtof(text, nullptr);
+        values[i + 1] = std::log(values[i]);
+    }
+    return values;
+}
+
 constexpr int records_in_file = 4096;
 
 // Rewinds the file and fills the read buffer again, outside the timing.
@@ -38,12 +56,14 @@ void start_again(benchmark::State& state, records::File& file) {
 }
 
 // Reads one record of four values per iteration from a work file written by
-// the free-form writer, rewinding at its end.
+// the free-form writer, rewinding at its end: values of the reports' range
+// (argument 0) or of the work files' (argument 1).
 void BM_ReadWorkRecord(benchmark::State& state) {
     testing_support::ScratchDir scratch;
     records::File file;
     file.open(scratch.file("records.txt"));
-    const std::vector<float> values = typical_values(4 * records_in_file);
+    const std::vector<float> values = state.range(0) == 0 ? typical_values(4 * records_in_file)
+                                                          : work_file_values(4 * records_in_file);
     for (int i = 0; i < records_in_file; ++i)
         records::write_list(file, {values[4 * i], values[4 * i + 1], values[4 * i + 2], values[4 * i + 3]});
     file.rewind();
@@ -60,7 +80,7 @@ void BM_ReadWorkRecord(benchmark::State& state) {
     file.close();
     state.SetItemsProcessed(state.iterations() * 4);
 }
-BENCHMARK(BM_ReadWorkRecord);
+BENCHMARK(BM_ReadWorkRecord)->Arg(0)->Arg(1);
 
 // Reads one data-file row of 100 values with one decimal and a site number.
 void BM_ReadDataRow(benchmark::State& state) {
@@ -103,24 +123,50 @@ void BM_RenderFixed(benchmark::State& state) {
     char out[32];
     std::size_t i = 0;
     for (auto _ : state) {
-        records::render_fixed(out, values[i++ % values.size()], w, d);
+        records::render_fixed(out, values[i++ % records_in_file], w, d);
         benchmark::DoNotOptimize(out);
     }
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_RenderFixed)->Args({15, 6})->Args({15, 7})->Args({9, 6});
 
-// One 16-character free-form item per iteration.
+// One 16-character free-form item per iteration: values of the reports'
+// range (argument 0) or of the work files' (argument 1).
 void BM_RenderFreeReal(benchmark::State& state) {
-    const std::vector<float> values = typical_values(records_in_file);
+    const std::vector<float> values =
+        state.range(0) == 0 ? typical_values(records_in_file) : work_file_values(records_in_file);
     char out[records::free_real_width];
     std::size_t i = 0;
     for (auto _ : state) {
-        records::render_free_real(out, values[i++ % values.size()]);
+        records::render_free_real(out, values[i++ % records_in_file]);
         benchmark::DoNotOptimize(out);
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_RenderFreeReal);
+BENCHMARK(BM_RenderFreeReal)->Arg(0)->Arg(1);
+
+// Writes one work-file record of four values per iteration, as the work
+// files are written; the file is rewound, which writes out the buffer,
+// outside the timing before the buffer fills.
+void BM_WriteWorkRecord(benchmark::State& state) {
+    testing_support::ScratchDir scratch;
+    records::File file;
+    file.open(scratch.file("records.txt"));
+    const std::vector<float> values = work_file_values(4 * records_in_file);
+    int left = records_in_file;
+    for (auto _ : state) {
+        if (left-- == 0) {
+            state.PauseTiming();
+            file.rewind();
+            state.ResumeTiming();
+            left = records_in_file - 1;
+        }
+        const float* site = &values[4 * static_cast<std::size_t>(left)];
+        records::write_list(file, {site[0], site[1], site[2], site[3]});
+    }
+    file.close();
+    state.SetItemsProcessed(state.iterations() * 4);
+}
+BENCHMARK(BM_WriteWorkRecord);
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <vector>
@@ -94,6 +96,11 @@ TEST(FreeFormWriting, BlanksSeparatorsAndEmptyRecords) {
     EXPECT_EQ(four,
               "   1.00000000      -1.50000000       5.00000007E-02              NaN\r\n");
     EXPECT_EQ(four.size(), 68u + 2u);
+
+    // A record longer than the whole output buffer of a file (1 MiB).
+    const std::string long_text(1500000, 'x');
+    EXPECT_EQ(written([&](File& f) { write_list(f, {1.5f, std::string_view(long_text), -0.05f}); }),
+              "   1.50000000     " + long_text + "  -5.00000007E-02\r\n");
 }
 
 // Reads the given file content: first read_list into n variables that start
@@ -201,6 +208,152 @@ TEST(FreeFormReading, ValuesAcrossTheEndOfTheBuffer) {
     }
 }
 
+// Free-form input from memory through a read buffer of a chosen size, so
+// that values meet the end of the buffer at every position.
+class MemoryInput final : public Channel {
+public:
+    MemoryInput(std::string bytes, std::size_t buffer_size)
+        : Channel(buffer_size, "memory", -1), bytes_(std::move(bytes)) {}
+
+private:
+    long read_in(char* out, std::size_t n) override {
+        const std::size_t k = std::min(n, bytes_.size() - at_);
+        std::memcpy(out, bytes_.data() + at_, k);
+        at_ += k;
+        return static_cast<long>(k);
+    }
+    std::string bytes_;
+    std::size_t at_ = 0;
+};
+
+// A number's text of any shape the reading accepts: a sign or none, up to a
+// dozen digits before and after the point (leading and trailing zeros, the
+// point at either end or missing), now and then an exponent of any form.
+std::string random_number(std::mt19937_64& rng) {
+    static const char* const signs[] = {"", "", "", "-", "+"};
+    std::string text = signs[rng() % 5];
+    const auto digits = [&](std::size_t max) {
+        std::string d(rng() % (max + 1), '0');
+        const bool zeros = rng() % 4 == 0;
+        for (char& c : d) c = zeros && rng() % 2 ? '0' : static_cast<char>('0' + rng() % 10);
+        return d;
+    };
+    const std::string integer = digits(rng() % 3 == 0 ? 12 : 4);
+    text += integer;
+    if (rng() % 5 != 0) {
+        text += '.';
+        std::string decimals = digits(rng() % 3 == 0 ? 12 : 9);
+        if (integer.empty() && decimals.empty()) decimals = "0";
+        text += decimals;
+    } else if (integer.empty()) {
+        text += static_cast<char>('0' + rng() % 10);
+    }
+    if (rng() % 20 == 0) {
+        static const char* const letters[] = {"E", "e", "D", "d", "Q", "q", ""};
+        const std::string letter = letters[rng() % 7];
+        text += letter;
+        if (letter.empty() || rng() % 2) text += rng() % 2 ? '-' : '+';
+        text += std::string(rng() % 3 == 0 ? rng() % 4 : 0, '0') + std::to_string(rng() % 60);
+    }
+    return text;
+}
+
+// Records of random values and separators: numbers of every shape, repeat
+// counts, null values, words, blanks, tabs, carriage returns, line ends,
+// slashes; then the texts at the edges of the fast route; then records that
+// end every read, so that no read meets the end of the data.
+std::string random_list_records(std::mt19937_64& rng, int values) {
+    static const char* const separators[] = {" ",  " ",   "  ",     "    ", "\t", ",",    ", ",
+                                             " ,", ";",   "\r",     "\n",   "\r\n", "    \r\n", ",\n",
+                                             ",,", " \n ", "  /\n", "/"};
+    static const char* const words[] = {"inf", "-Infinity", "NaN", "nan(7a)", "+INF"};
+    std::string text;
+    for (int i = 0; i < values; ++i) {
+        const auto kind = rng() % 100;
+        if (kind < 2) {
+            text += std::to_string(1 + rng() % 4) + "*" + random_number(rng);
+        } else if (kind < 3) {
+            text += std::to_string(1 + rng() % 3) + "*";
+        } else if (kind < 4) {
+            text += words[rng() % 5];
+        } else {
+            text += random_number(rng);
+        }
+        const std::size_t pick = rng() % 40;
+        text += separators[pick < std::size(separators) ? pick : 0];
+    }
+    // Two words hold the fast route's view of a value: up to seven digits,
+    // the point, up to eight digits, and the byte after them.
+    for (const char* edge :
+         {"1234567.12345678", "12345678.1234567", "1234567.123456789", "12345678", "1234567.",
+          "0.100000001", "0.1000000012", ".12345678", ".123456789", "99999999.9", "999999999",
+          "1000000000", "00000000000000000001", "0.0000000000000000000001", "-0.00000000", "+.5",
+          "16777217", "1677721.7", "1.6777217", "0.16777217", "5.00000007E-02", "-1.17549435E-38",
+          "9.99999975E-15", "1.00000000E-15", "1e22", "1e23", "2.5E-0007", "2.5E-007"})
+        text += std::string(edge) + " ";
+    for (int i = 0; i < 20; ++i) text += "/\n";
+    return text;
+}
+
+// What one read gave: the variables' bits, how many were assigned, the
+// floating-point flags raised and the note they give (which also shows the
+// denormal-operand flag).
+struct ReadOutcome {
+    std::vector<std::uint32_t> bits;
+    int assigned = 0;
+    int flags = 0;
+    std::string note;
+    bool operator==(const ReadOutcome&) const = default;
+};
+
+template <typename Read>
+ReadOutcome read_once(Read read, Channel& from, std::size_t n) {
+    std::vector<float> vars(n, -7.0f);
+    std::fesetenv(FE_DFL_ENV);
+    ReadOutcome o;
+    o.assigned = read(from, vars, Where::current());
+    o.flags = std::fetestexcept(FE_ALL_EXCEPT);
+    o.note = floating_point_note();
+    std::fesetenv(FE_DFL_ENV);
+    for (const float v : vars) o.bits.push_back(std::bit_cast<std::uint32_t>(v));
+    return o;
+}
+
+// Reading takes the plain decimals in one pass over the buffer and hands
+// every other value to the general route; read_list_plain takes them all by
+// the general route. Both give the same values, counts, flags and positions
+// for records of every kind, through buffers from a few bytes, where values
+// meet the buffer's end at every position, to the size of a file's.
+TEST(FreeFormReading, FastRouteAgreesWithTheGeneralRoute) {
+    std::mt19937_64 rng(20261214);
+    const std::string text = random_list_records(rng, 300000);
+    for (const std::size_t buffer_size : {std::size_t{1} << 20, std::size_t{16}, std::size_t{23},
+                                          std::size_t{64}, std::size_t{301}}) {
+        SCOPED_TRACE("buffer of " + std::to_string(buffer_size) + " bytes");
+        MemoryInput fast(text, buffer_size), plain(text, buffer_size);
+        std::mt19937 counts(7);
+        int reads = 0, mismatches = 0;
+        while (fast.peek(Where::current()) != Channel::end_of_data) {
+            ASSERT_NE(plain.peek(Where::current()), Channel::end_of_data) << "read " << reads;
+            const std::size_t n = 1 + counts() % 8;
+            const ReadOutcome f = read_once(read_list, fast, n);
+            const ReadOutcome g = read_once(read_list_plain, plain, n);
+            if (f != g && ++mismatches <= 10) {
+                std::size_t i = 0;
+                while (i + 1 < n && f.bits[i] == g.bits[i]) ++i;
+                ADD_FAILURE() << "read " << reads << " of " << n << " values: assigned " << f.assigned
+                              << " against " << g.assigned << ", flags " << f.flags << " against "
+                              << g.flags << ", variable " << i + 1 << " bits " << f.bits[i]
+                              << " against " << g.bits[i];
+            }
+            ++reads;
+        }
+        EXPECT_EQ(plain.peek(Where::current()), Channel::end_of_data);
+        EXPECT_EQ(mismatches, 0) << "of " << reads << " reads";
+        EXPECT_GT(reads, 20000);
+    }
+}
+
 TEST(FreeFormReading, InfinitiesAndNotANumber) {
     const ListOutcome got = read_from("-inf Infinity nan NaN(q1) +INF -Infinity", 6);
     EXPECT_EQ(got.values[0], -inf);
@@ -224,6 +377,8 @@ TEST(FreeFormReading, MalformedValuesEndTheRun) {
         {",,2*4,x", 5, "Bad real number in item 5 of list input"},
         {"1.2.3", 1, "Bad real number in item 1 of list input"},
         {"1.5e", 1, "Bad real number in item 1 of list input"},
+        {"1.5E-", 1, "Bad real number in item 1 of list input"},
+        {"1.5E-02x", 1, "Bad real number in item 1 of list input"},
         {"+", 1, "Bad real number in item 1 of list input"},
         {"2*1 +3*1", 3, "Bad real number in item 3 of list input"},
         {".", 1, "Error during floating point read"},
