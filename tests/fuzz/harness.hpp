@@ -21,12 +21,18 @@ struct Ended {
 
 [[noreturn]] inline void unwind(int status) { throw Ended{status}; }
 
-// Once per process: a scratch directory as the working directory, the
-// standard output discarded, and the process end replaced by unwinding.
+// Once per process: a scratch directory as the working directory (removed
+// when the fuzzer exits), the standard output discarded, and the process end
+// replaced by unwinding.
 inline void set_up() {
+    static std::string scratch;
     static const bool done = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "talvero-fuzz-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr || ::chdir(pattern.c_str()) != 0) std::abort();
+        scratch = (std::filesystem::temp_directory_path() / "talvero-fuzz-XXXXXX").string();
+        if (::mkdtemp(scratch.data()) == nullptr || ::chdir(scratch.c_str()) != 0) std::abort();
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(scratch, ignored);
+        });
         const int null = ::open("/dev/null", O_WRONLY);
         if (null < 0 || ::dup2(null, STDOUT_FILENO) < 0) std::abort();
         records::platform::start();
