@@ -11,7 +11,13 @@ namespace records {
 
 namespace {
 
-constexpr std::size_t file_buffer_size = std::size_t{1} << 20;
+// A file's read and write buffers. The fuzz build makes them small, so that
+// its short inputs meet the buffers' ends everywhere and a run allocates
+// little.
+#ifndef RECORDS_FILE_BUFFER_SIZE
+#define RECORDS_FILE_BUFFER_SIZE (std::size_t{1} << 20)
+#endif
+constexpr std::size_t file_buffer_size = RECORDS_FILE_BUFFER_SIZE;
 constexpr std::size_t console_buffer_size = std::size_t{1} << 16;
 
 // The data file of the run, kept from every other opening.

@@ -1,39 +1,45 @@
 // Free-form reading of arbitrary bytes, by the fast reader and by the plain
-// one. The first byte chooses how many values each read takes (0 to 31);
-// the rest is the file read. Reads go on until the run ends, which it must
-// do normally or by the run-time error ending, never by a crash or a
-// sanitizer report; and both readers must take the same values, read the
-// same records and end the same way.
+// one. The first byte chooses how many values each read takes (0 to 31), the
+// second the size of the read buffer (1 to 128 bytes, so that values meet
+// its end everywhere); the rest is the text read. Reads go on until the run
+// ends, which it must do normally or by the run-time error ending, never by
+// a crash or a sanitizer report; and both readers must take the same values,
+// raise the same flags, read the same records and end the same way.
+#include <cfenv>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "harness.hpp"
-#include "records/channel.hpp"
 #include "records/records.hpp"
+#include "tests/records/memory_input.hpp"
 
 namespace {
 
 struct Reading {
     std::vector<std::uint32_t> bits;  // every variable after every read
     std::vector<int> counts;          // what each read assigned
+    std::vector<int> flags;           // the flags each read raised
     int status = -1;
 };
 
 using Reader = int (*)(records::Channel&, std::span<float>, const records::Where&);
 
-Reading read_all(Reader reader, std::size_t count) {
+Reading read_all(Reader reader, const std::string& text, std::size_t buffer_size, std::size_t count) {
     Reading reading;
+    testing_support::MemoryInput input(text, buffer_size);
     reading.status = fuzz::run([&] {
-        records::File file;
-        file.open("input.txt");
         float vars[32] = {};
-        // Each read takes at least one record, so the file ends the loop.
+        // Each read takes at least one record, so the end of the text ends
+        // the loop.
         for (;;) {
-            reading.counts.push_back(reader(file, std::span<float>(vars, count), records::Where::current()));
+            std::feclearexcept(FE_ALL_EXCEPT);
+            reading.counts.push_back(reader(input, std::span<float>(vars, count), records::Where::current()));
+            reading.flags.push_back(std::fetestexcept(FE_ALL_EXCEPT));
             for (std::size_t k = 0; k < count; ++k) {
                 std::uint32_t b;
                 std::memcpy(&b, &vars[k], sizeof b);
@@ -48,11 +54,14 @@ Reading read_all(Reader reader, std::size_t count) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::set_up();
-    if (size == 0) return 0;
+    if (size < 2) return 0;
     const std::size_t count = data[0] % 32;
-    fuzz::write_file("input.txt", data + 1, size - 1);
-    const Reading fast = read_all(records::read_list, count);
-    const Reading plain = read_all(records::read_list_plain, count);
-    if (fast.bits != plain.bits || fast.counts != plain.counts || fast.status != plain.status) std::abort();
+    const std::size_t buffer_size = 1 + data[1] % 128;
+    const std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
+    const Reading fast = read_all(records::read_list, text, buffer_size, count);
+    const Reading plain = read_all(records::read_list_plain, text, buffer_size, count);
+    if (fast.bits != plain.bits || fast.counts != plain.counts || fast.flags != plain.flags ||
+        fast.status != plain.status)
+        std::abort();
     return 0;
 }

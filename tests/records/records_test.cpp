@@ -15,12 +15,14 @@
 
 #include "records/ending.hpp"
 #include "records/render.hpp"
+#include "memory_input.hpp"
 #include "scratch_dir.hpp"
 
 namespace {
 
 using namespace records;
 using testing_support::Ending;
+using testing_support::MemoryInput;
 using testing_support::run_in_child;
 using testing_support::ScratchDir;
 
@@ -207,24 +209,6 @@ TEST(FreeFormReading, ValuesAcrossTheEndOfTheBuffer) {
         EXPECT_EQ(wrong, 0) << "offset " << offset;
     }
 }
-
-// Free-form input from memory through a read buffer of a chosen size, so
-// that values meet the end of the buffer at every position.
-class MemoryInput final : public Channel {
-public:
-    MemoryInput(std::string bytes, std::size_t buffer_size)
-        : Channel(buffer_size, "memory", -1), bytes_(std::move(bytes)) {}
-
-private:
-    long read_in(char* out, std::size_t n) override {
-        const std::size_t k = std::min(n, bytes_.size() - at_);
-        std::memcpy(out, bytes_.data() + at_, k);
-        at_ += k;
-        return static_cast<long>(k);
-    }
-    std::string bytes_;
-    std::size_t at_ = 0;
-};
 
 // A number's text of any shape the reading accepts: a sign or none, up to a
 // dozen digits before and after the point (leading and trailing zeros, the
