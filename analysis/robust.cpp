@@ -201,9 +201,11 @@ bool pairs_pass(const float* v, int groups, const float* locations, float limit,
     return true;
 }
 
-}  // namespace
-
-namespace {
+// The float limit of a pass from scale as1: the unrounded limit clip * as1
+// is exact in double, (a), and rounded once; NaN if that is NaN.
+float limit_of(const Level& level, float as1) {
+    return static_cast<float>(static_cast<double>(level.clip) * static_cast<double>(as1));
+}
 
 bool same_state(float as, const float* locations, float as2, const float* locations2,
                 int groups) {
@@ -230,9 +232,8 @@ float plain_pass(const Level& level, float as1, float* locations, Tables&) {
 }
 
 float fast_pass(const Level& level, float as1, float* locations, Tables& tables) {
-    const double exact_limit = static_cast<double>(level.clip) * static_cast<double>(as1);
-    if (std::isnan(exact_limit)) return plain_pass(level, as1, locations, tables);
-    const float limit = static_cast<float>(exact_limit);
+    const float limit = limit_of(level, as1);
+    if (std::isnan(limit)) return plain_pass(level, as1, locations, tables);
     const int groups = level.groups;
     const int per = level.per;
 
@@ -265,12 +266,6 @@ struct Frozen {
     int squares;  // nonzero residuals
     float least;  // the least magnitude of a nonzero residual
 };
-
-// The float limit of a pass from scale as1, as fast_pass forms it; NaN if
-// the unrounded limit is NaN.
-float limit_of(const Level& level, float as1) {
-    return static_cast<float>(static_cast<double>(level.clip) * static_cast<double>(as1));
-}
 
 // Whether the level is frozen at `locations` for a pass at `limit`, and its
 // figures if so.

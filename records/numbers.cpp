@@ -13,9 +13,8 @@ namespace records {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 using ascii::equal_ignoring_case;
+using ascii::is_digit;
 using ascii::lower;
 
 // "NaN" optionally followed by a parenthesised run of letters and digits.

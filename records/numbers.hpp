@@ -29,6 +29,14 @@ NumberError read_number(std::string_view text, float& value);
 // The same by the general path alone; the reference for read_number.
 NumberError read_number_plain(std::string_view text, float& value);
 
+// 10^0 to 10^19, all the powers of ten that 64-bit integers hold.
+inline constexpr std::uint64_t integer_powers_of_ten[] = {
+    1u,                 10u,                 100u,                 1000u,
+    10000u,             100000u,             1000000u,             10000000u,
+    100000000u,         1000000000u,         10000000000u,         100000000000u,
+    1000000000000u,     10000000000000u,     100000000000000u,     1000000000000000u,
+    10000000000000000u, 100000000000000000u, 1000000000000000000u, 10000000000000000000u};
+
 // The powers of ten that are exact doubles.
 inline constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,

@@ -71,7 +71,10 @@ bool output_is_text_terminal() {
 }
 
 long show_on_terminal(const char* cp737, std::size_t n) {
-    std::string utf8;
+    // Kept from record to record: once grown to the longest record shown,
+    // showing allocates nothing.
+    static std::string utf8;
+    utf8.clear();
     greek::append_cp737_as_utf8(std::string_view(cp737, n), utf8);
     for (std::string_view rest = utf8; !rest.empty();) {
         const long done = write(standard_output, rest.data(), rest.size());

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "records/ascii.hpp"
 #include "records/ending.hpp"
 #include "records/numbers.hpp"
 #include "records/render.hpp"
@@ -209,7 +210,7 @@ Byte class_of(char c) { return byte_classes.of[static_cast<unsigned char>(c)]; }
 // For take_until, which hands over bytes as unsigned char values.
 bool ends_value(int c) { return byte_classes.of[c] != Byte::value; }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using ascii::is_digit;
 
 // Eight bytes at a time: the bytes of a word loaded from memory, the first
 // byte in the lowest bits.
@@ -268,7 +269,6 @@ int leading_digit_count(std::uint64_t d) {
 // top of the word, zeros before them.
 std::uint64_t leading_digits(std::uint64_t d, int count) { return eight_digits(d << (8 * (8 - count))); }
 
-constexpr std::uint64_t powers_of_ten[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
 
 // The digits of a mantissa: digits with at most one point.
 struct Mantissa {
@@ -286,7 +286,7 @@ const char* gather_digits(const char* p, const char* end, std::uint64_t& digits)
         const std::uint64_t d = load_word(p) ^ each_byte('0');
         const int count = leading_digit_count(d);
         if (count == 0) return p;
-        digits = digits * powers_of_ten[count] + leading_digits(d, count);
+        digits = digits * integer_powers_of_ten[count] + leading_digits(d, count);
         p += count;
         if (count < 8) return p;
     }
@@ -353,7 +353,8 @@ bool mantissa_in_window(const char* p, Mantissa& m) {
     m.count = count;
     m.digits = count == 0   ? 0
                : count <= 8 ? leading_digits(low, count)
-                            : eight_digits(low) * powers_of_ten[count - 8] + leading_digits(high, count - 8);
+                            : eight_digits(low) * integer_powers_of_ten[count - 8] +
+                                  leading_digits(high, count - 8);
     m.end = p + end;
     return true;
 }

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "records/numbers.hpp"
+
 namespace records {
 
 namespace {
@@ -175,16 +177,6 @@ struct PowersOfTen {
 };
 constexpr PowersOfTen powers_of_ten;
 
-// 10^0 to 10^19, all that 64 bits hold.
-struct PowersOfTen64 {
-    std::uint64_t p[20];
-    constexpr PowersOfTen64() : p() {
-        p[0] = 1;
-        for (int i = 1; i < 20; ++i) p[i] = p[i - 1] * 10;
-    }
-};
-constexpr PowersOfTen64 powers_of_ten_64;
-
 // The magnitude of a finite float: m x 2^e.
 struct Binary {
     std::uint32_t m;
@@ -257,7 +249,7 @@ Int rounded_shift(Int a, int k) {
 // ties to even, in 64 bits: m x 10^p < 2^24 x 2^30. False when it reaches
 // 2^64.
 bool scale_64(Binary x, int p, std::uint64_t& rounded) {
-    const std::uint64_t a = std::uint64_t{x.m} * powers_of_ten_64.p[p];
+    const std::uint64_t a = std::uint64_t{x.m} * integer_powers_of_ten[p];
     if (x.e >= 0) {
         // Below 2^54, a moves at least 11 places before it can reach 2^64.
         if (x.e > 10 && (x.e >= 64 || (a >> (64 - x.e)) != 0)) return false;
@@ -309,7 +301,7 @@ void write_all_digits(char*& p, std::uint64_t n) {
 int digit_count(std::uint64_t n) {
     // bit_width x log10(2), nearly; one short at most, which the table settles.
     const int estimate = (std::bit_width(n) * 1233) >> 12;
-    return estimate + (n >= powers_of_ten_64.p[estimate] ? 1 : 0);
+    return estimate + (n >= integer_powers_of_ten[estimate] ? 1 : 0);
 }
 
 constexpr std::uint32_t sign_bit = 0x80000000u;
@@ -325,7 +317,7 @@ void fixed_fast(char* out, std::uint32_t bits, int w, int d) {
     std::uint64_t rounded = 0;
     // A rounded magnitude that reaches 10^19 has more than w - d - 1 integer
     // digits.
-    if (!scale_64(binary(bits), d, rounded) || rounded >= powers_of_ten_64.p[19]) {
+    if (!scale_64(binary(bits), d, rounded) || rounded >= integer_powers_of_ten[19]) {
         fill(out, w, '*');
         return;
     }
@@ -380,8 +372,8 @@ struct IntegerDigits {
             while (n < 9 && powers_bits[n] <= e << 23) ++n;
             below[e] = n;
             next_power[e] = n < 9 ? powers_bits[n] : 0xFFFFFFFFu;
-            scale_below[e] = powers_of_ten_64.p[9 - n];
-            scale_above[e] = n < 9 ? powers_of_ten_64.p[8 - n] : 1;
+            scale_below[e] = integer_powers_of_ten[9 - n];
+            scale_above[e] = n < 9 ? integer_powers_of_ten[8 - n] : 1;
         }
     }
     int of(std::uint32_t mag) const {
