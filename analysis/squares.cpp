@@ -217,9 +217,14 @@ float sum_of_equal(float w, int n) {
                 const double size = t * per_g;
                 const double steps = size < room ? std::floor((room - 1) / size) : 0;
                 const int m = steps < n ? static_cast<int>(steps) : n;
-                sum2 = static_cast<float>(static_cast<double>(sum2) + m * t);  // exact
-                n -= m;
-                if (n == 0) break;
+                // No step fits when a single square leaves the binade: an
+                // infinite square then takes the serial step below, which
+                // gives infinity, where 0 * t would give a not-a-number.
+                if (m > 0) {
+                    sum2 = static_cast<float>(static_cast<double>(sum2) + m * t);  // exact
+                    n -= m;
+                    if (n == 0) break;
+                }
             }
         }
         sum2 = add_square(sum2, q);

@@ -204,6 +204,16 @@ TEST(Squares, SumOfEqualSquaresEqualsTheExtendedSum) {
     const std::vector<float> none;
     EXPECT_EQ(bits(squares::sum_of_equal(0.0f, 5000)), bits(plain_sum(none)));
     EXPECT_EQ(bits(squares::sum_of_equal(3.0f, 0)), bits(plain_sum(none)));
+    // The edges of the float range: squares that overflow the float sum at
+    // once or after a few steps, infinities and not-a-number.
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const float w : {inf, -inf, std::numeric_limits<float>::quiet_NaN(), 3.4028235e38f, 1.9e19f,
+                          -1.3e19f, 0x1p-149f}) {
+        for (const int n : {1, 2, 3, 1000}) {
+            const std::vector<float> list(static_cast<std::size_t>(n), w);
+            EXPECT_EQ(bits(squares::sum_of_equal(w, n)), bits(plain_sum(list))) << n << " squares of " << w;
+        }
+    }
 }
 
 TEST(Squares, NoSquareLiesJustOffAFloatMidpoint) {
