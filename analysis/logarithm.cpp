@@ -23,8 +23,13 @@ Kind kind(float x) {
 }
 
 // What the logarithm of zero and of a negative value give. The platforms'
-// logl differ in the flags they raise there, so both are raised here.
-float ln_of_non_positive(Kind k) {
+// logl differ in the flags they raise there, so the flags are raised here:
+// those of widening the value to the extended format (the denormal-operand
+// flag for a subnormal, whatever its sign, as for a positive one) and those
+// of its logarithm.
+float ln_of_non_positive(float x, Kind k) {
+    volatile long double widened = x;
+    static_cast<void>(widened);
     if (k == Kind::zero) {
         std::feraiseexcept(FE_DIVBYZERO);
         return -std::numeric_limits<float>::infinity();
@@ -37,7 +42,7 @@ float ln_of_non_positive(Kind k) {
 
 float ln_extended(float x) {
     const Kind k = kind(x);
-    if (k == Kind::zero || k == Kind::negative) return ln_of_non_positive(k);
+    if (k == Kind::zero || k == Kind::negative) return ln_of_non_positive(x, k);
     return static_cast<float>(static_cast<double>(std::log(static_cast<long double>(x))));
 }
 

@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <string>
 
 #include "analysis/logarithm.hpp"
+#include "records/ending.hpp"
 
 namespace {
 
@@ -34,26 +36,38 @@ TEST(Logarithm, FastPathEqualsThePlainFormBitForBit) {
     }
 }
 
-TEST(Logarithm, ZeroNegativeAndNotANumber) {
-    struct Case {
+TEST(Logarithm, ZeroNegativeSubnormalAndNotANumber) {
+    // The flags a value raises, as the note of an orderly stop names them:
+    // widening a subnormal to the extended format raises the denormal-operand
+    // flag, whatever its sign.
+    const std::string invalid = "IEEE_INVALID_FLAG", divide = "IEEE_DIVIDE_BY_ZERO",
+                      denormal = "IEEE_DENORMAL";
+    const std::string signalling = "Note: The following floating-point exceptions are signalling: ";
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    const struct Case {
         float x;
         std::uint32_t result;
-        int flag;  // raised by the call, 0: none of divide-by-zero and invalid
-    };
-    const Case cases[] = {
-        {0.0f, 0xFF800000u, FE_DIVBYZERO},
-        {-0.0f, 0xFF800000u, FE_DIVBYZERO},
-        {-1.0f, 0xFFC00000u, FE_INVALID},
-        {-std::numeric_limits<float>::denorm_min(), 0xFFC00000u, FE_INVALID},
-        {-std::numeric_limits<float>::infinity(), 0xFFC00000u, FE_INVALID},
-        {std::numeric_limits<float>::infinity(), 0x7F800000u, 0},
-        {std::bit_cast<float>(0x7FC00000u), 0x7FC00000u, 0},
+        std::string flags;
+    } cases[] = {
+        {0.0f, 0xFF800000u, divide},
+        {-0.0f, 0xFF800000u, divide},
+        {-1.0f, 0xFFC00000u, invalid},
+        {-tiny, 0xFFC00000u, invalid + " " + denormal},
+        {-0x1.fffffcp-127f, 0xFFC00000u, invalid + " " + denormal},  // the largest subnormal
+        {-std::numeric_limits<float>::min(), 0xFFC00000u, invalid},  // the smallest normal
+        {-std::numeric_limits<float>::infinity(), 0xFFC00000u, invalid},
+        {tiny, 0xC2CE8ED0u, denormal},  // -103.27893,
+        {std::numeric_limits<float>::infinity(), 0x7F800000u, ""},
+        {std::bit_cast<float>(0x7FC00000u), 0x7FC00000u, ""},
     };
     for (const Case& c : cases) {
         for (float (*ln)(float) : {analysis::ln, analysis::ln_extended}) {
+            // Every flag cleared, the denormal one too, in both units.
+            std::fesetenv(FE_DFL_ENV);
             std::feclearexcept(FE_ALL_EXCEPT);
             EXPECT_EQ(bits(ln(c.x)), c.result) << c.x;
-            EXPECT_EQ(std::fetestexcept(FE_DIVBYZERO | FE_INVALID), c.flag) << c.x;
+            EXPECT_EQ(records::floating_point_note(), c.flags.empty() ? "" : signalling + c.flags + "\r\n")
+                << c.x;
         }
     }
 }
