@@ -15,6 +15,13 @@ static_assert(excluded.size() == 30);
 
 using records::ascii::equal_ignoring_case;
 
+// The control characters, bytes 0 to 31 (a stray TAB among them), are left
+// out as well: Windows refuses them in a file name, and the control file is
+// the same on every platform.
+bool kept_in_stem(char c) {
+    return static_cast<unsigned char>(c) >= 0x20 && excluded.find(c) == std::string_view::npos;
+}
+
 }  // namespace
 
 std::string_view header_field(const Header& header, int j) {
@@ -26,7 +33,7 @@ std::string_view header_field(const Header& header, int j) {
 int file_stem(std::string_view field, char* stem) {
     int nc = 0;
     for (const char c : field)
-        if (excluded.find(c) == std::string_view::npos) stem[nc++] = c;
+        if (kept_in_stem(c)) stem[nc++] = c;
     return nc;
 }
 

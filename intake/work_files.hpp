@@ -19,7 +19,8 @@ inline constexpr int file_name = 25;  // characters of `namex` and `namep`
 // and comma j, cut to its first max_field characters.
 std::string_view header_field(const Header& header, int j);
 
-// The file stem of a field: the field without the excluded characters.
+// The file stem of a field: the field without the excluded characters and
+// the control characters.
 // Returns the stem's length; stem has room for max_field characters.
 int file_stem(std::string_view field, char* stem);
 

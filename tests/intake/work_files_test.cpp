@@ -28,7 +28,7 @@ TEST(HeaderFields, TextBetweenCommasCutToTwentyCharacters) {
     EXPECT_EQ(intake::header_field(h, 6), "Site");
 }
 
-TEST(FileStems, ExcludedCharactersAreLeftOut) {
+TEST(FileStems, ExcludedAndControlCharactersAreLeftOut) {
     const struct {
         std::string field;
         std::string stem;
@@ -39,6 +39,8 @@ TEST(FileStems, ExcludedCharactersAreLeftOut) {
         {"\xC1\xF3~`'", "\xC1\xF3~`'"},
         {"--__..", ""},
         {"", ""},
+        {"Cu\tppm", "Cuppm"},
+        {std::string("a\0b\x01\x1F\x7F c", 8), "ab\x7F" "c"},
     };
     for (const auto& c : cases) {
         char stem[64];
