@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "records/greek.hpp"
 #include "records/platform.hpp"
 
 namespace records {
@@ -127,6 +128,7 @@ void fail(const Where& where, Action action, const Channel* channel, std::string
         // Every file keeps what was written to it; a second failure while
         // closing must not cost the other files their bytes.
         while (open_count > 0) open_files[open_count - 1]->close_quietly();
+        platform::hold_console_window(greek::console<".....ΠΑΤΗΣΤΕ ENTER ΓΙΑ ΝΑ ΚΛΕΙΣΕΙ ΤΟ ΠΑΡΑΘΥΡΟ.....">);
     }
     end_process(2);
 }

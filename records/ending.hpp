@@ -12,6 +12,8 @@ enum class Action { reading, writing, opening, closing };
 
 // The run-time error ending: the locating line and the message on the error
 // stream, every open file closed with what was written to it, exit status 2.
+// On a console window that closes with the program (Windows, started by a
+// double click) it first waits for Enter, so that the message can be read.
 // channel names the file of a read or write (nullptr for an opening).
 [[noreturn]] void fail(const Where& where, Action action, const Channel* channel,
                        std::string_view message);

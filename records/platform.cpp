@@ -41,6 +41,10 @@ void set_floating_point_unit() {
 
 }  // namespace
 
+bool holds_console_window(bool input_is_console, bool output_is_console, unsigned long console_processes) {
+    return input_is_console && output_is_console && console_processes == 1;
+}
+
 void start() {
     detail::binary_standard_streams();
     set_floating_point_unit();

@@ -28,7 +28,10 @@ void start();
 
 // The name by which the file system knows the file that the name bytes
 // name: on Linux the bytes themselves; on Windows their text, read in the
-// code page the bytes are in.
+// code page the bytes are in. A code page 737 name is the data file's name
+// typed at the console: on Windows, where a console window gives the
+// program its text, the name is the text as typed, characters that code
+// page 737 lacks included (they reach the program's bytes as '?').
 std::filesystem::path native_name(std::string_view bytes, NameCode code);
 
 enum class Access { read_write, read_only, write_only };
@@ -73,6 +76,17 @@ long show_on_terminal(const char* cp737, std::size_t n);
 // the typed bytes are taken as they are), and reads such typed text.
 bool input_is_text_terminal();
 long read_typed(char* cp737, std::size_t n);
+
+// The end of a run on a console window that closes with the program: when
+// the window belongs to this program alone (started by a double click, the
+// console's process list holds only this process) and input and output are
+// that window, the run-time error ending shows the code page 737 line there
+// and waits for Enter, so that its message can be read. Nothing happens
+// anywhere else (Linux, a console the program shares with its shell,
+// redirected input or output).
+void hold_console_window(std::string_view cp737_line);
+// The decision, from what the console tells.
+bool holds_console_window(bool input_is_console, bool output_is_console, unsigned long console_processes);
 
 namespace detail {
 // The part of start() that differs: the standard streams in binary mode.

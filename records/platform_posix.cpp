@@ -86,6 +86,9 @@ long show_on_terminal(const char* cp737, std::size_t n) {
 
 bool input_is_text_terminal() { return false; }
 
+// A terminal window on Linux belongs to its shell, which stays.
+void hold_console_window(std::string_view) {}
+
 long read_typed(char* cp737, std::size_t n) { return read(standard_input, cp737, n); }
 
 }  // namespace records::platform

@@ -42,6 +42,59 @@ std::wstring text_of(const char* bytes, std::size_t n, UINT code_page) {
     return wide;
 }
 
+// The first line typed in a console window: the data file's name. Code page
+// 737 lacks letters that Windows file names hold (ΐ and ΰ, a Latin ü), which
+// reach the program's bytes as '?'; the line's characters are kept as typed,
+// each with the byte it became, so that the name opens the file Windows
+// knows by it.
+class TypedName {
+public:
+    // Takes the typed text that follows the text of the earlier calls.
+    void take(const wchar_t* typed, std::size_t units) {
+        for (std::size_t i = 0; i < units && !complete_; ++i) {
+            const wchar_t unit = typed[i];
+            if (unit == L'\n') {
+                complete_ = true;
+            } else if (unit == L'\r') {
+                // the line end's carriage return
+            } else if (IS_LOW_SURROGATE(unit) && characters_ > 0 && IS_HIGH_SURROGATE(text_.back())) {
+                // the second half of a character beyond 16 bits
+                text_ += unit;
+                ends_[characters_ - 1] = text_.size();
+            } else if (characters_ < max_characters) {
+                text_ += unit;
+                bytes_ += byte_of(unit);
+                ends_[characters_++] = text_.size();
+            }
+        }
+    }
+
+    // The typed text of a name, if its bytes are those of the line's first
+    // characters.
+    bool typed_text(std::string_view name, std::wstring& text) const {
+        if (name.empty() || name.size() > bytes_.size() || bytes_.compare(0, name.size(), name) != 0)
+            return false;
+        text.assign(text_, 0, ends_[name.size() - 1]);
+        return true;
+    }
+
+private:
+    // As read_typed turns a character into a byte.
+    static char byte_of(wchar_t unit) {
+        char byte = '?';
+        return ::WideCharToMultiByte(console_code_page, 0, &unit, 1, &byte, 1, "?", nullptr) == 1 ? byte : '?';
+    }
+
+    static constexpr std::size_t max_characters = 256;  // more than any name field
+    std::wstring text_;
+    std::string bytes_;                        // a byte per character
+    std::size_t ends_[max_characters] = {};    // where each character ends in text_
+    std::size_t characters_ = 0;
+    bool complete_ = false;
+};
+
+TypedName typed_name;
+
 }  // namespace
 
 void detail::binary_standard_streams() {
@@ -49,6 +102,7 @@ void detail::binary_standard_streams() {
 }
 
 std::filesystem::path native_name(std::string_view bytes, NameCode code) {
+    if (std::wstring typed; code == NameCode::cp737 && typed_name.typed_text(bytes, typed)) return typed;
     return text_of(bytes.data(), bytes.size(), code == NameCode::cp737 ? console_code_page : report_code_page);
 }
 
@@ -115,10 +169,29 @@ long read_typed(char* cp737, std::size_t n) {
     // Ctrl+Z at the start of a line ends console input, as everywhere on
     // Windows.
     if (units == 0 || typed[0] == L'\x1A') return 0;
+    typed_name.take(typed.data(), units);
     // A character that code page 737 lacks becomes a question mark, which no
     // file name holds.
     return ::WideCharToMultiByte(console_code_page, 0, typed.data(), static_cast<int>(units), cp737,
                                  static_cast<int>(std::min<std::size_t>(n, INT_MAX)), "?", nullptr);
+}
+
+void hold_console_window(std::string_view cp737_line) {
+    DWORD processes[2];
+    if (!holds_console_window(is_console(standard_input), is_console(standard_output),
+                              ::GetConsoleProcessList(processes, 2)))
+        return;
+    // Lines typed ahead do not count: the user answers the line shown.
+    const HANDLE input = handle_of(standard_input);
+    ::FlushConsoleInputBuffer(input);
+    std::string shown = "\r\n";
+    shown += cp737_line;
+    shown += "\r\n";
+    if (show_on_terminal(shown.data(), shown.size()) < 0) return;
+    wchar_t typed[256];
+    DWORD units = 0;
+    while (::ReadConsoleW(input, typed, 256, &units, nullptr) != 0 && units > 0)
+        if (std::find(typed, typed + units, L'\n') != typed + units) return;
 }
 
 }  // namespace records::platform
