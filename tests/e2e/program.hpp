@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <iostream>
 #include <set>
 #include <string>
 
@@ -22,13 +23,16 @@ inline Run run_program(const std::filesystem::path& dir, const std::string& inpu
                                 err = dir / ".console-err";
     std::ofstream(in, std::ios::binary) << input;
     Run run;
+    std::string trouble;
     {
         const std::filesystem::path here = std::filesystem::current_path();
         const RedirectedStreams redirected(in, out, err);
         std::filesystem::current_path(dir);
-        run.status = os::run_and_wait(PROGRAM_PATH);
+        run.status = os::run_and_wait(PROGRAM_PATH, trouble);
         std::filesystem::current_path(here);
     }
+    // Said where the test's own output goes, not into the program's streams.
+    if (!trouble.empty()) std::cerr << trouble;
     run.console = slurp(out);
     run.errors = slurp(err);
     for (const auto& p : {in, out, err}) std::filesystem::remove(p);

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -33,9 +34,41 @@ inline int open_file(const std::filesystem::path& path, int flags) {
 }
 
 // Runs the program with this process's standard streams and working
-// directory; its exit status.
-inline int run_and_wait(const char* program) {
-    return static_cast<int>(::_spawnl(_P_WAIT, program, program, static_cast<char*>(nullptr)));
+// directory; its exit status, or -1 when it cannot be started, with the
+// reason in `trouble`.
+//
+// Under Wine a new process now and then fails to come into being while
+// other Wine processes run beside it: CreateProcessW fails with
+// ERROR_INTERNAL_ERROR, the error Wine gives when the new process ends
+// before its start-up is complete, so the program never ran. Such a start
+// is tried again, at most twice, and each failed one is told in `trouble`;
+// every other failure counts at once.
+inline int run_and_wait(const char* program, std::string& trouble) {
+    const std::wstring path = std::filesystem::path(program).wstring();
+    std::wstring command = L"\"" + path + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = reinterpret_cast<HANDLE>(::_get_osfhandle(0));
+    startup.hStdOutput = reinterpret_cast<HANDLE>(::_get_osfhandle(1));
+    startup.hStdError = reinterpret_cast<HANDLE>(::_get_osfhandle(2));
+    for (int attempt = 1;; ++attempt) {
+        PROCESS_INFORMATION process{};
+        if (::CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                             &startup, &process) != 0) {
+            DWORD status = 0;
+            ::WaitForSingleObject(process.hProcess, INFINITE);
+            const BOOL known = ::GetExitCodeProcess(process.hProcess, &status);
+            ::CloseHandle(process.hThread);
+            ::CloseHandle(process.hProcess);
+            return known != 0 ? static_cast<int>(status) : -1;
+        }
+        const DWORD error = ::GetLastError();
+        trouble += "start " + std::to_string(attempt) + " of " + program + " failed: error " +
+                   std::to_string(error) + "\n";
+        if (error != ERROR_INTERNAL_ERROR || attempt == 3) return -1;
+        ::Sleep(100);
+    }
 }
 
 // A file name of a directory as the program's name bytes: Windows holds the
@@ -85,10 +118,13 @@ inline int open_file(const std::filesystem::path& path, int flags) { return ::op
 
 inline std::string name_bytes(const std::filesystem::path& name) { return name.string(); }
 
-inline int run_and_wait(const char* program) {
+inline int run_and_wait(const char* program, std::string& trouble) {
     char* const argv[] = {const_cast<char*>(program), nullptr};
     pid_t pid = 0;
-    if (::posix_spawn(&pid, program, nullptr, nullptr, argv, environ) != 0) return -1;
+    if (const int err = ::posix_spawn(&pid, program, nullptr, nullptr, argv, environ); err != 0) {
+        trouble += std::string("start of ") + program + " failed: " + std::strerror(err) + "\n";
+        return -1;
+    }
     int wstatus = 0;
     if (::waitpid(pid, &wstatus, 0) != pid) return -1;
     return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
