@@ -88,14 +88,27 @@ void Out::integer(long long n) {
     raw(std::string_view(text, static_cast<std::size_t>(render_decimal(text, n, 0))));
 }
 
+namespace {
+
+// The entity of a character that text and attribute values of a page cannot
+// hold as it stands; empty for every other character.
+std::string_view entity(char32_t c) {
+    switch (c) {
+        case '&': return "&amp;";
+        case '<': return "&lt;";
+        case '>': return "&gt;";
+        case '"': return "&quot;";
+        case '\'': return "&#39;";
+        default: return {};
+    }
+}
+
+}  // namespace
+
 void Out::code_point(char32_t cp) {
-    switch (cp) {
-        case '&': raw("&amp;"); return;
-        case '<': raw("&lt;"); return;
-        case '>': raw("&gt;"); return;
-        case '"': raw("&quot;"); return;
-        case '\'': raw("&#39;"); return;
-        default: break;
+    if (const std::string_view e = entity(cp); !e.empty()) {
+        raw(e);
+        return;
     }
     if (cp < 0x20) cp += 0x2400;
     else if (cp == 0x7F) cp = 0x2421;
@@ -118,14 +131,11 @@ void Out::code_point(char32_t cp) {
 
 void Out::escaped(std::string_view utf8) {
     for (const char c : utf8) {
-        switch (c) {
-            case '&': raw("&amp;"); break;
-            case '<': raw("&lt;"); break;
-            case '>': raw("&gt;"); break;
-            case '"': raw("&quot;"); break;
-            case '\'': raw("&#39;"); break;
-            default: raw(c);
-        }
+        const std::string_view e = entity(static_cast<unsigned char>(c));
+        if (e.empty())
+            raw(c);
+        else
+            raw(e);
     }
 }
 
