@@ -10,6 +10,8 @@
 #include "records/greek.hpp"
 #include "records/records.hpp"
 #include "report/report.hpp"
+#include "summary/figures.hpp"
+#include "summary/page.hpp"
 
 namespace driver {
 
@@ -26,6 +28,7 @@ intake::Header af2;
 analysis::Table data;
 analysis::Table dataln;
 analysis::Work work;
+summary::Page page;
 
 // Writes the prompt and reads one real. A null answer (a lone comma or a
 // slash) gives no value, so the same prompt is asked again.
@@ -103,6 +106,7 @@ int talvero4a_gr() {
     results.open("resultsX.txt");
     File variable, shares;
     intake::VariableNames names;
+    page.start(std::string_view(afile, sizeof afile), nsample, cf, cl);
     for (int ib = 1; ib <= nb; ++ib) {
         intake::read_names(anov, anovln, control, names);
         variable.open(names.namex_text());
@@ -115,6 +119,7 @@ int talvero4a_gr() {
         if (robust.unsettled) unsettled_notice(names.field_text());
         report::write_robust_block(results, variable, shares, robust, cl, names.ff_text());
         report::write_closing_rows(results);
+        page.add(names.field_text(), classical, robust, summary::holds_zero_or_negative(data, nlabs));
         variable.close();
         shares.close();
     }
@@ -122,6 +127,14 @@ int talvero4a_gr() {
     anovln.close();
     results.close();
     control.close();
+
+    // The results page, when the run analysed a variable.
+    if (page.variables() > 0) {
+        File html;
+        html.open(summary::page_name);
+        page.write(html);
+        html.close();
+    }
     return 0;
 }
 

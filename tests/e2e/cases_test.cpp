@@ -8,6 +8,14 @@
 //   expected/files/    files that must hold exactly these bytes afterwards
 //   expected/listing   if present: every file in the directory afterwards
 //   unwritable         if present: given files that the run finds read-only
+//
+// A run that analyses a variable leaves the results page resultsX.html, and
+// its fixture holds the page as expected/files/resultsX.html (and in its
+// listing); a run that leaves no page must not have one. To make or renew a
+// fixture's page, run the fixture with tests/e2e/run_fixture.sh, look at
+// the page in a browser and compare its figures with the fixture's
+// resultsX.txt before it becomes the expected page: it is reviewed like
+// every other expected file, not copied over blindly.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -88,6 +96,10 @@ TEST_P(Run, LeavesExactlyTheExpectedBytes) {
             ASSERT_TRUE(dir.exists(name)) << name;
             EXPECT_EQ(dir.read(name), slurp(entry.path())) << name;
         }
+    }
+    // The results page only where one is expected.
+    if (!fs::exists(expected / "files" / "resultsX.html") && !fs::exists(fixture / "given" / "resultsX.html")) {
+        EXPECT_FALSE(dir.exists("resultsX.html")) << "a results page that no fixture file expects";
     }
     if (fs::exists(expected / "listing")) {
         EXPECT_EQ(testing_support::files_in(dir.path()), names_in(expected / "listing"));

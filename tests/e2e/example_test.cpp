@@ -1,6 +1,6 @@
 // The example data shipped with the program: a run leaves the results file,
-// a report and a variance-share file per variable and the work files, with
-// the number of records each must hold.
+// a report and a variance-share file per variable, the work files and the
+// results page, with the number of records each must hold.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,7 +25,7 @@ TEST(ExampleData, EveryFileHoldsItsRecords) {
 
     const std::set<std::string> files = {"example.csv", "ANOV.TXT",   "ANOVLN.TXT", "FILETP.CTL",
                                          "resultsX.txt", "CuX.TXT",   "CuP.DAT",    "PbX.TXT",
-                                         "PbP.DAT",      "ZnX.TXT",   "ZnP.DAT"};
+                                         "PbP.DAT",      "ZnX.TXT",   "ZnP.DAT",    "resultsX.html"};
     EXPECT_EQ(testing_support::files_in(dir.path()), files);
     EXPECT_EQ(records_in(dir.read("resultsX.txt")), 3 * 30);
     for (const char* stem : {"Cu", "Pb", "Zn"}) {

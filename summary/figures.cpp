@@ -1,0 +1,101 @@
+#include "summary/figures.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace summary {
+
+Row row_of(std::string_view field, const analysis::ClassicalFigures& c,
+           const analysis::RobustFigures& r, bool nonpositive) {
+    Row row{};
+    std::memset(row.field, ' ', sizeof row.field);
+    std::memcpy(row.field, field.data(), std::min(field.size(), sizeof row.field));
+    float* f = row.figure;
+    f[mean_robust] = r.am;
+    f[mean_classical] = c.ybar;
+    f[measurement_robust] = r.eu_rel;
+    f[measurement_classical] = c.rel_m;
+    f[measurement_factor] = c.fac_m;
+    f[sampling_robust] = r.rel_b;
+    f[sampling_classical] = c.rel_b;
+    f[sampling_factor] = c.fac_b;
+    f[sampling_share] = r.share_b;
+    f[analytical_robust] = r.rel_e;
+    f[analytical_classical] = c.rel_e;
+    f[analytical_factor] = c.fac_e;
+    f[analytical_share] = r.share_e;
+    f[geochemical_share] = r.share_l;
+    row.unsettled = r.unsettled;
+    row.nonpositive = nonpositive;
+    return row;
+}
+
+bool holds_zero_or_negative(const analysis::Table& data, int nlabs) {
+    bool found = false;
+    for (int i = 0; i < nlabs; ++i)
+        found |= (data[i][0][0] <= 0) | (data[i][0][1] <= 0) | (data[i][1][0] <= 0) |
+                 (data[i][1][1] <= 0);
+    return found;
+}
+
+bool differ_by_more_than_1_5(float robust, float classical) {
+    if (!std::isfinite(robust) || !std::isfinite(classical)) return false;
+    const double a = std::fabs(static_cast<double>(robust));
+    const double b = std::fabs(static_cast<double>(classical));
+    // 1.5 times a float is exact in double.
+    return std::max(a, b) > 1.5 * std::min(a, b);
+}
+
+Marks marks_of(const Row& row) {
+    Marks marks{};
+    marks.unsettled = row.unsettled;
+    marks.nonpositive = row.nonpositive;
+    marks.differ = differ_by_more_than_1_5(row.figure[measurement_robust],
+                                           row.figure[measurement_classical]);
+    for (int k = 0; k < figure_count; ++k) {
+        const bool factor = k == measurement_factor || k == sampling_factor || k == analytical_factor;
+        if (factor && row.nonpositive) continue;
+        marks.not_a_number |= !std::isfinite(row.figure[k]);
+    }
+    return marks;
+}
+
+namespace {
+
+constexpr int ladder[] = {10, 12, 15, 20, 25, 30, 40, 50, 60, 80};
+constexpr int min_exponent = -22;  // 10^22 is the largest power of ten a double holds exactly
+constexpr int max_exponent = 1;
+
+// digits x 10^exponent, correctly rounded: the power of ten is exact.
+double value_of(int digits, int exponent) {
+    double power = 1;
+    for (int k = 0; k < (exponent < 0 ? -exponent : exponent); ++k) power *= 10;
+    return exponent < 0 ? digits / power : digits * power;
+}
+
+}  // namespace
+
+Scale scale_of(std::span<const Row> rows) {
+    double largest = 0;
+    constexpr Figure shown[] = {measurement_robust, measurement_classical, sampling_robust,
+                                sampling_classical,  analytical_robust,     analytical_classical};
+    for (const Row& row : rows)
+        for (const Figure k : shown)
+            if (std::isfinite(row.figure[k])) largest = std::max(largest, double{row.figure[k]});
+    if (!(largest > 0)) return {10, -1, 1.0};
+    for (int exponent = min_exponent; exponent < max_exponent; ++exponent)
+        for (const int digits : ladder) {
+            const double top = value_of(digits, exponent);
+            if (top >= largest) return {digits, exponent, top};
+        }
+    return {10, max_exponent, value_of(10, max_exponent)};
+}
+
+double bar_length(float v, double top, double width) {
+    if (!(v > 0)) return 0;
+    if (v >= top) return width;
+    return v / top * width;
+}
+
+}  // namespace summary

@@ -1,0 +1,88 @@
+// What the results page shows of each variable: the figures taken from its
+// classical and robust analyses, the marks that call for a look, and the
+// common scale of the uncertainty bars.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "analysis/anova.hpp"
+
+namespace summary {
+
+// The variables a run can have: the measurement tables hold 499.
+inline constexpr int max_rows = 499;
+inline constexpr int name_field = 18;
+
+// The figures of a row, each the 32-bit value that the text reports print,
+// and from which of their rows it comes.
+enum Figure : int {
+    mean_robust,         // R8, the robust mean
+    mean_classical,      // row 10
+    measurement_robust,  // R12, eu%
+    measurement_classical,  // row 8, third value
+    measurement_factor,  // row 9, third value
+    sampling_robust,     // R7, first value
+    sampling_classical,  // row 8, first value
+    sampling_factor,     // row 9, first value
+    sampling_share,      // R6, second value
+    analytical_robust,   // R7, second value
+    analytical_classical,  // row 8, second value
+    analytical_factor,   // row 9, second value
+    analytical_share,    // R6, third value
+    geochemical_share,   // R6, first value
+    figure_count
+};
+
+struct Row {
+    char field[name_field];  // the name field, code page 1253, blank-filled
+    float figure[figure_count];
+    bool unsettled;    // the robust analysis stopped without settling
+    bool nonpositive;  // a value of the variable is zero or negative
+};
+
+Row row_of(std::string_view field, const analysis::ClassicalFigures& classical,
+           const analysis::RobustFigures& robust, bool nonpositive);
+
+// Whether any of the variable's values (sites 0 to nlabs-1, two samples of
+// two analyses) is zero or negative: its logarithms are then not all
+// numbers, and so are its uncertainty factors. A NaN value is neither.
+bool holds_zero_or_negative(const analysis::Table& data, int nlabs);
+
+// Whether the robust and the classical expanded relative uncertainty of
+// measurement differ by more than a factor of 1.5: both finite, and the
+// larger magnitude above 1.5 times the smaller (so a zero beside a nonzero
+// value differs, two zeros do not; NaN and infinities never compare).
+bool differ_by_more_than_1_5(float robust, float classical);
+
+struct Marks {
+    bool unsettled;
+    bool nonpositive;
+    bool differ;        // differ_by_more_than_1_5 on the row's eu% figures
+    bool not_a_number;  // a figure of the row is NaN or infinite; the
+                        // factors of a nonpositive row do not count, since
+                        // that mark says why they are not numbers
+    bool any() const { return unsettled || nonpositive || differ || not_a_number; }
+};
+
+Marks marks_of(const Row& row);
+
+// The common scale of the uncertainty bars: from 0 to top = digits x
+// 10^exponent percent, the smallest step of 1, 1.2, 1.5, 2, 2.5, 3, 4, 5, 6,
+// 8 times a power of ten that reaches the largest finite relative
+// uncertainty (robust or classical, of measurement, sampling or analysis)
+// of all rows, but not beyond 100 %; 1 % when no value is above 0. Values
+// beyond the top are drawn to its end and marked.
+struct Scale {
+    int digits;    // 10, 12, 15, 20, 25, 30, 40, 50, 60 or 80
+    int exponent;  // -22 to 1: top = digits x 10^exponent (at least 10^-21)
+    double top;    // digits x 10^exponent, correctly rounded
+};
+
+Scale scale_of(std::span<const Row> rows);
+
+// The length of a bar of value v on an axis from 0 to top drawn over width
+// units: 0 below 0, width beyond top; v must not be NaN.
+double bar_length(float v, double top, double width);
+
+}  // namespace summary

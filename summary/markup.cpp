@@ -1,0 +1,150 @@
+#include "summary/markup.hpp"
+
+#include <cstring>
+
+#include "records/greek.hpp"
+#include "records/render.hpp"
+
+namespace summary {
+
+int render_number(char* out, float v, int decimals) {
+    // A field of 20 takes the fast rendering and holds nearly every figure;
+    // a float needs at most 39 integer digits, a sign and the point, which
+    // a field of 60 holds at any of these decimals.
+    constexpr int usual = 20, widest = 60;
+    static_assert(widest <= number_capacity && 1 + 39 + 1 + 9 <= widest);
+    char field[widest];
+    int w = usual;
+    records::render_fixed(field, v, w, decimals);
+    if (field[0] == '*') {
+        w = widest;
+        records::render_fixed(field, v, w, decimals);
+    }
+    int start = 0;
+    while (start < w && field[start] == ' ') ++start;
+    std::memcpy(out, field + start, static_cast<std::size_t>(w - start));
+    return w - start;
+}
+
+int render_decimal(char* out, long long n, int exponent) {
+    char digits[24];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    int len = 0;
+    if (exponent >= 0) {
+        while (count > 0) out[len++] = digits[--count];
+        if (!(len == 1 && out[0] == '0'))
+            for (int k = 0; k < exponent; ++k) out[len++] = '0';
+        return len;
+    }
+    const int decimals = -exponent;
+    // The integer part, then the decimals, padded with zeros in front.
+    if (count <= decimals) {
+        out[len++] = '0';
+    } else {
+        while (count > decimals) out[len++] = digits[--count];
+    }
+    out[len++] = '.';
+    for (int k = decimals; k > count; --k) out[len++] = '0';
+    while (count > 0) out[len++] = digits[--count];
+    while (out[len - 1] == '0') --len;
+    if (out[len - 1] == '.') --len;
+    return len;
+}
+
+int render_pixels(char* out, double x) {
+    const auto hundredths = static_cast<long long>(x * 100 + 0.5);
+    return render_decimal(out, hundredths, -2);
+}
+
+void Out::lines(std::string_view text) {
+    for (std::size_t lf; (lf = text.find('\n')) != std::string_view::npos;) {
+        raw(text.substr(0, lf));
+        end_line();
+        text.remove_prefix(lf + 1);
+    }
+    raw(text);
+}
+
+void Out::number(float v, int decimals) {
+    char text[number_capacity];
+    raw(std::string_view(text, static_cast<std::size_t>(render_number(text, v, decimals))));
+}
+
+void Out::pixels(double x) {
+    char text[48];
+    raw(std::string_view(text, static_cast<std::size_t>(render_pixels(text, x))));
+}
+
+void Out::integer(long long n) {
+    char text[48];
+    if (n < 0) {
+        raw('-');
+        n = -n;
+    }
+    raw(std::string_view(text, static_cast<std::size_t>(render_decimal(text, n, 0))));
+}
+
+namespace {
+
+// The entity of a character that text and attribute values of a page cannot
+// hold as it stands; empty for every other character.
+std::string_view entity(char32_t c) {
+    switch (c) {
+        case '&': return "&amp;";
+        case '<': return "&lt;";
+        case '>': return "&gt;";
+        case '"': return "&quot;";
+        case '\'': return "&#39;";
+        default: return {};
+    }
+}
+
+}  // namespace
+
+void Out::code_point(char32_t cp) {
+    if (const std::string_view e = entity(cp); !e.empty()) {
+        raw(e);
+        return;
+    }
+    if (cp < 0x20) cp += 0x2400;
+    else if (cp == 0x7F) cp = 0x2421;
+    char bytes[3];
+    if (cp < 0x80) {
+        raw(static_cast<char>(cp));
+        return;
+    }
+    if (cp < 0x800) {
+        bytes[0] = static_cast<char>(0xC0 | (cp >> 6));
+        bytes[1] = static_cast<char>(0x80 | (cp & 0x3F));
+        raw(std::string_view(bytes, 2));
+        return;
+    }
+    bytes[0] = static_cast<char>(0xE0 | (cp >> 12));
+    bytes[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    bytes[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    raw(std::string_view(bytes, 3));
+}
+
+void Out::escaped(std::string_view utf8) {
+    for (const char c : utf8) {
+        const std::string_view e = entity(static_cast<unsigned char>(c));
+        if (e.empty())
+            raw(c);
+        else
+            raw(e);
+    }
+}
+
+void Out::escaped_cp1253(std::string_view bytes) {
+    for (const char c : bytes) code_point(greek::cp1253_code_point(static_cast<unsigned char>(c)));
+}
+
+void Out::escaped_cp737(std::string_view bytes) {
+    for (const char c : bytes) code_point(greek::cp737_code_point(static_cast<unsigned char>(c)));
+}
+
+}  // namespace summary

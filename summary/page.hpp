@@ -1,0 +1,49 @@
+// The results page, resultsX.html: every analysed variable of a run on one
+// self-contained page (UTF-8, inline style, SVG and script, nothing fetched
+// from anywhere), for a look in any browser. The driver hands it each
+// variable's figures as the run goes and has it written after the results
+// file; the figures are the very 32-bit values of the text reports, shown
+// with the same decimals, so that the page and the reports cannot disagree.
+//
+// The page holds nothing but the run's own data: no date, time, path or
+// platform, so that a run gives the same bytes everywhere.
+#pragma once
+
+#include <string_view>
+
+#include "analysis/anova.hpp"
+#include "records/channel.hpp"
+#include "summary/figures.hpp"
+
+namespace summary {
+
+inline constexpr std::string_view page_name = "resultsX.html";
+
+class Page {
+public:
+    // The run: the data file's name as typed at the console (code page 737;
+    // trailing blanks are not shown), the number of sites, the coverage
+    // factor and the confidence level.
+    void start(std::string_view typed_name, int nsample, float cf, float cl);
+
+    // The next variable in header order: its 18-character name field (code
+    // page 1253), its figures and whether one of its values is zero or
+    // negative. Beyond max_rows variables nothing is added.
+    void add(std::string_view field, const analysis::ClassicalFigures& classical,
+             const analysis::RobustFigures& robust, bool nonpositive);
+
+    int variables() const { return count_; }
+
+    // The whole page, every line ended with CR LF.
+    void write(records::Channel& to) const;
+
+private:
+    char typed_name_[64];
+    int typed_length_ = 0;
+    int nsample_ = 0;
+    float cf_ = 0, cl_ = 0;
+    int count_ = 0;
+    Row rows_[max_rows];
+};
+
+}  // namespace summary

@@ -1,0 +1,341 @@
+// The results page in a real browser: the program runs on the example data
+// and on end-to-end fixtures, and headless Chromium opens each page it
+// leaves. Every page must load with no console error and no request for
+// anything but itself; its table must hold one row per variable with the
+// figures of resultsX.txt (read here from the text report, code page 1253)
+// and the marks that those figures call for; every bar and mark of its
+// charts must lie where its value puts it on the chart's scale; clicking a
+// column header must sort the rows, and the chart rows with them, and a
+// second click reverse them. The pages of the example data and of two
+// fixtures are saved as PNG files in the output folder (at most 1600 pixels
+// of each).
+//
+// usage: node page_in_browser_test.mjs --program PROGRAM --fixtures DIR --examples DIR --out DIR
+// Exits 77 (skipped) when no Chromium is installed (CHROMIUM names another).
+import { spawnSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { pathToFileURL } from "node:url";
+import { Browser } from "./browser.mjs";
+
+const skipped = 77;
+
+function option(name) {
+  const i = process.argv.indexOf(`--${name}`);
+  if (i < 0 || i + 1 >= process.argv.length) throw new Error(`--${name} is missing`);
+  return process.argv[i + 1];
+}
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const name of ["chromium", "chromium-browser"])
+    for (const dir of (process.env.PATH ?? "").split(path.delimiter)) {
+      const candidate = path.join(dir, name);
+      if (dir && fs.existsSync(candidate)) return candidate;
+    }
+  return null;
+}
+
+// --- what the text report says -----------------------------------------------------
+
+// Code page 1253 as Windows defines it; U+FFFD where it defines nothing.
+const upper1253 =
+  "\u20AC\uFFFD\u201A\u0192\u201E\u2026\u2020\u2021\uFFFD\u2030\uFFFD\u2039\uFFFD\uFFFD\uFFFD\uFFFD" +
+  "\uFFFD\u2018\u2019\u201C\u201D\u2022\u2013\u2014\uFFFD\u2122\uFFFD\u203A\uFFFD\uFFFD\uFFFD\uFFFD" +
+  "\u00A0\u0385\u0386\u00A3\u00A4\u00A5\u00A6\u00A7\u00A8\u00A9\uFFFD\u00AB\u00AC\u00AD\u00AE\u2015" +
+  "\u00B0\u00B1\u00B2\u00B3\u0384\u00B5\u00B6\u00B7\u0388\u0389\u038A\u00BB\u038C\u00BD\u038E\u038F" +
+  "\u0390\u0391\u0392\u0393\u0394\u0395\u0396\u0397\u0398\u0399\u039A\u039B\u039C\u039D\u039E\u039F" +
+  "\u03A0\u03A1\uFFFD\u03A3\u03A4\u03A5\u03A6\u03A7\u03A8\u03A9\u03AA\u03AB\u03AC\u03AD\u03AE\u03AF" +
+  "\u03B0\u03B1\u03B2\u03B3\u03B4\u03B5\u03B6\u03B7\u03B8\u03B9\u03BA\u03BB\u03BC\u03BD\u03BE\u03BF" +
+  "\u03C0\u03C1\u03C2\u03C3\u03C4\u03C5\u03C6\u03C7\u03C8\u03C9\u03CA\u03CB\u03CC\u03CD\u03CE\uFFFD";
+
+const decode1253 = (bytes) =>
+  Array.from(bytes, (b) => (b < 0x80 ? String.fromCharCode(b) : upper1253[b - 0x80])).join("");
+
+// A page shows a control character by its picture.
+const shown = (text) =>
+  text.replace(/[\u0000-\u001F\u007F]/g, (c) => String.fromCharCode(c === "\u007F" ? 0x2421 : 0x2400 + c.charCodeAt(0)));
+
+// Per variable of resultsX.txt: the name and the page's fourteen figures as
+// the report's fixed fields hold them, in the page's column order.
+function readReport(file) {
+  const lines = decode1253(fs.readFileSync(file)).split("\r\n");
+  const variables = [];
+  for (let start = 0; start + 30 <= lines.length; start += 30) {
+    const row = (n) => lines[start + n].split('"');
+    const [rel, fac, mean, r6, r7, r8, r12] = [10, 11, 12, 19, 20, 21, 25].map(row);
+    variables.push({
+      name: shown(lines[start].slice(8).replace(/ +$/, "")),
+      sites: lines[start + 1].split('"')[1].trim(),
+      cf: lines[start + 2].split('"')[1].trim(),
+      cl: rel[0].match(/στο (.{5})%/)[1].trim(),
+      fields: [r8[1], mean[1], r12[1], rel[4], fac[4], r7[2], rel[2], fac[2], r6[2],
+               r7[3], rel[3], fac[3], r6[3], r6[1]],
+    });
+  }
+  return variables;
+}
+
+const factorColumns = [4, 7, 11];
+
+// The capital letters of code page 737, as the console writes them.
+const console737 = (text) =>
+  Array.from(text, (c) => {
+    const k = "ΑΒΓΔΕΖΗΘΙΚΛΜΝΞΟΠΡΣΤΥΦΧΨΩ".indexOf(c);
+    return k < 0 ? c : String.fromCharCode(0x80 + k);
+  }).join("");
+
+// The names of the variables whose robust analysis the console says did not settle.
+function unsettledNames(consoleBytes) {
+  const before = console737("ΠΡΟΣΟΧΗ: Η ΕΥΣΤΑΘΗΣ ΑΝΑΛΥΣΗ ΤΗΣ ΜΕΤΑΒΛΗΤΗΣ ");
+  const after = console737(" ΣΤΑΜΑΤΗΣΕ ΧΩΡΙΣ ΝΑ ΣΥΓΚΛΙΝΕΙ");
+  const names = new Set();
+  for (const line of consoleBytes.toString("latin1").split("\r\n")) {
+    const start = line.indexOf(before), end = line.indexOf(after);
+    if (start >= 0 && end > start)
+      names.add(shown(decode1253(Buffer.from(line.slice(start + before.length, end), "latin1"))));
+  }
+  return names;
+}
+
+// The marks a row must carry, from the report's figures, the data's values
+// and the console's notices.
+function expectedMarks(variable, nonpositive, unsettled) {
+  const marks = [];
+  if (unsettled) marks.push("↻");
+  if (nonpositive) marks.push("≤0");
+  const robust = Number(variable.fields[2]), classical = Number(variable.fields[3]);
+  if (Number.isFinite(robust) && Number.isFinite(classical)) {
+    const [lo, hi] = [Math.abs(robust), Math.abs(classical)].sort((a, b) => a - b);
+    if (hi > 1.5 * lo) marks.push("≠");
+  }
+  if (variable.fields.some((f, k) => !(nonpositive && factorColumns.includes(k)) &&
+                                     !f.includes("*") && !Number.isFinite(Number(f))))
+    marks.push("NaN");
+  return marks.join(" ");
+}
+
+// Per variable: whether the work file ANOV.TXT, which holds every value as
+// the program read it, four to a site, has one of zero or below.
+function nonpositiveVariables(workFile, variables, sites) {
+  const lines = fs.readFileSync(workFile, "latin1").split("\r\n");
+  const found = [];
+  for (let v = 0; v < variables; ++v) {
+    const values = lines.slice(v * (sites + 1) + 1, (v + 1) * (sites + 1)).join(" ").split(" ").filter((x) => x !== "");
+    found.push(values.some((x) => Number(x) <= 0));
+  }
+  return found;
+}
+
+// --- checks ------------------------------------------------------------------------
+
+let passed = 0, failed = 0;
+function check(condition, what) {
+  if (condition) {
+    ++passed;
+  } else {
+    ++failed;
+    console.log(`FAILED: ${what}`);
+  }
+}
+
+// The page's own reading of its table and charts.
+const readPage = `(() => {
+  const text = (e) => e.textContent;
+  const rows = Array.from(document.querySelectorAll("#t tbody tr"), (tr) =>
+    Array.from(tr.cells, (td, k) => k === 2
+      ? Array.from(td.querySelectorAll(".mk"), text).join(" ") : text(td)));
+  const chart = document.getElementById("c");
+  const bars = Array.from(chart.querySelectorAll("g.v"), (g) => ({
+    y: g.transform.baseVal.getItem(0).matrix.f,
+    name: text(g.querySelector("text.nm")),
+    rects: Array.from(g.querySelectorAll("rect:not(.o)"), (r) => ({
+      cls: r.getAttribute("class"), x: r.x.baseVal.value, width: r.width.baseVal.value,
+      drawn: r.getBBox().width, title: text(r.querySelector("title")) })),
+    marks: Array.from(g.querySelectorAll("path.k"), (p) => ({
+      x: p.getBBox().x + p.getBBox().width / 2, title: text(p.querySelector("title")) })),
+    unshown: Array.from(g.querySelectorAll("text.na"), (t) => text(t.querySelector("title"))),
+  }));
+  const run = Array.from(document.querySelectorAll("dl dd"), text);
+  return { rows, bars, run, top: Number(chart.dataset.top), x: chart.dataset.x.split(" ").map(Number),
+           w: Number(chart.dataset.w) };
+})()`;
+
+const valueOf = (title) => Number(title.slice(title.lastIndexOf(" ") + 1).replace("%", ""));
+const labelOf = (title) => title.slice(0, title.lastIndexOf(" "));
+const near = (a, b) => Math.abs(a - b) <= 0.011;
+
+function checkFigures(name, page, report, nonpositive, unsettled, dataName) {
+  check(page.rows.length === report.length, `${name}: ${page.rows.length} table rows for ${report.length} variables`);
+  check(page.bars.length === report.length, `${name}: ${page.bars.length} chart rows for ${report.length} variables`);
+  const first = report[0];
+  check(page.run[0] === dataName, `${name}: data file ${page.run[0]}`);
+  check(page.run[1] === first.sites, `${name}: sites ${page.run[1]} for ${first.sites}`);
+  check(page.run[2] === String(report.length), `${name}: variables ${page.run[2]}`);
+  for (const [k, label] of [[3, "cf"], [4, "cl"]]) {
+    const fromReport = first[label];
+    const onPage = page.run[k].replace("%", "");
+    check(fromReport.includes("*") || Number(onPage) === Number(fromReport),
+          `${name}: ${label} ${onPage} for ${fromReport}`);
+  }
+  report.forEach((variable, i) => {
+    const cells = page.rows[i];
+    const where = `${name}, row ${i + 1}`;
+    check(cells[0] === String(i + 1), `${where}: number ${cells[0]}`);
+    check(cells[1] === variable.name, `${where}: name ${cells[1]} for ${variable.name}`);
+    variable.fields.forEach((field, k) => {
+      const cell = cells[3 + k];
+      if (/^\*+$/.test(field)) {
+        check(/^-?\d+\.\d+$/.test(cell) && cell.length > field.length,
+              `${where}, column ${3 + k}: ${cell} where the report overflows`);
+      } else {
+        check(cell === field.trim(), `${where}, column ${3 + k}: ${cell} for ${field.trim()}`);
+      }
+    });
+    const marks = expectedMarks(variable, nonpositive[i], unsettled.has(variable.name));
+    check(cells[2] === marks, `${where}: marks "${cells[2]}" for "${marks}"`);
+  });
+}
+
+// Every bar as long as its value on the scale, every classical mark where its
+// value lies; the values in the titles are those of the table.
+function checkCharts(name, page) {
+  const { top, x: panelX, w } = page;
+  check(top > 0 && w > 0 && panelX.length === 4, `${name}: chart scale ${top}, ${w}, ${panelX}`);
+  const at = (v, scale) => (v <= 0 ? 0 : v >= scale ? w : (v / scale) * w);
+  const cellOf = { "Γεωχημική": 16, "Δειγματοληπτική": 11, "Αναλυτική": 15 };
+  const robustCell = { "Μέτρησης": 5, "Δειγματοληπτική": 8, "Αναλυτική": 12 };
+  const panelOf = { "Μέτρησης": 1, "Δειγματοληπτική": 2, "Αναλυτική": 3 };
+  page.bars.forEach((bar, i) => {
+    const cells = page.rows.find((r) => r[0] === String(i + 1));
+    const where = `${name}, chart row ${i + 1}`;
+    check(bar.name === cells[1], `${where}: name ${bar.name}`);
+    let shareX = panelX[0];
+    for (const r of bar.rects) {
+      const label = labelOf(r.title), v = valueOf(r.title);
+      if (r.cls.startsWith("s")) {
+        check(r.title.endsWith(`${cells[cellOf[label]]}%`), `${where}: share title ${r.title}`);
+        check(near(r.x, shareX) && near(r.width, at(v, 100)) && near(r.drawn, r.width),
+              `${where}: share ${label} ${v} at ${r.x} width ${r.width}`);
+        shareX += r.width;
+      } else {
+        const [level, analysis] = label.split(" ");
+        check(analysis === "RANOVA" && r.title.endsWith(`${cells[robustCell[level]]}%`), `${where}: bar title ${r.title}`);
+        check(near(r.x, panelX[panelOf[level]]) && near(r.width, at(v, top)) && near(r.drawn, r.width),
+              `${where}: bar ${label} ${v} at ${r.x} width ${r.width} on a scale to ${top}`);
+      }
+    }
+    for (const m of bar.marks) {
+      const label = labelOf(m.title), v = valueOf(m.title);
+      const [level, analysis] = label.split(" ");
+      check(analysis === "ANOVA" && m.title.endsWith(`${cells[robustCell[level] + 1]}%`), `${where}: mark title ${m.title}`);
+      check(near(m.x, panelX[panelOf[level]] + at(v, top)), `${where}: mark ${label} ${v} at ${m.x}`);
+    }
+    // Every robust value is a bar or, when no bar can show it, its word.
+    const robustShown = bar.rects.filter((r) => r.cls.startsWith("u")).length +
+                        bar.unshown.filter((t) => t.includes("RANOVA")).length;
+    check(robustShown === 3, `${where}: ${robustShown} robust uncertainties shown`);
+    for (const t of bar.unshown) check(!(valueOf(t) >= 0), `${where}: ${t} not drawn`);
+  });
+}
+
+// A numeric column sorted one way, NaN last, equal values in header order,
+// and the chart rows in the same order.
+function sortedRight(page, column, direction) {
+  const rows = page.rows;
+  for (let i = 1; i < rows.length; ++i) {
+    const a = Number(rows[i - 1][column]), b = Number(rows[i][column]);
+    const na = Number(rows[i - 1][0]), nb = Number(rows[i][0]);
+    if (Number.isNaN(a) && !Number.isNaN(b)) return false;
+    if (Number.isNaN(a) || Number.isNaN(b) || a === b) {
+      if ((Number.isNaN(a) === Number.isNaN(b)) && na > nb) return false;
+      continue;
+    }
+    if ((b - a) * direction < 0) return false;
+  }
+  return rows.every((r, place) => page.bars[Number(r[0]) - 1].y === place * 16);
+}
+
+async function checkSorting(name, tab) {
+  for (const column of [5, 14]) {
+    await tab.click(`#t thead button[data-c="${column}"]`);
+    check(sortedRight(await tab.evaluate(readPage), column, 1), `${name}: ascending by column ${column}`);
+    await tab.click(`#t thead button[data-c="${column}"]`);
+    check(sortedRight(await tab.evaluate(readPage), column, -1), `${name}: descending by column ${column}`);
+  }
+  await tab.click('#t thead button[data-c="1"]');
+  const names = (await tab.evaluate(readPage)).rows.map((r) => r[1]);
+  check(names.every((n, i) => i === 0 || names[i - 1].localeCompare(n, "el") <= 0), `${name}: by name`);
+  await tab.click('#t thead button[data-c="0"]');
+  const back = await tab.evaluate(readPage);
+  check(back.rows.every((r, i) => r[0] === String(i + 1)) && sortedRight(back, 0, 1), `${name}: back in header order`);
+}
+
+// --- the cases -----------------------------------------------------------------------
+
+// The example data, and every fixture whose run leaves a results page.
+const fixtures = option("fixtures");
+const screenshots = {
+  "results-page-marks": "results-page-marks.png",
+  "499-variables-and-header-beyond-10501-characters": "results-page-499.png",
+};
+const cases = [
+  { name: "example data", given: [path.join(option("examples"), "example.csv")],
+    input: "example.csv\n2\n95\n\n", screenshot: "results-page.png" },
+  ...fs.readdirSync(fixtures).sort()
+    .filter((f) => fs.existsSync(path.join(fixtures, f, "expected", "files", "resultsX.html")) &&
+                   !fs.existsSync(path.join(fixtures, f, "given", "resultsX.html")))
+    .map((fixture) => ({
+      name: fixture,
+      given: fs.readdirSync(path.join(fixtures, fixture, "given")).map((f) => path.join(fixtures, fixture, "given", f)),
+      input: fs.readFileSync(path.join(fixtures, fixture, "console.in"), "latin1"),
+      screenshot: screenshots[fixture],
+    })),
+];
+for (const needed of Object.keys(screenshots))
+  check(cases.some((c) => c.name === needed), `the fixture ${needed} has a results page`);
+
+const chromium = findChromium();
+if (!chromium) {
+  console.log("SKIP: no chromium installed");
+  process.exit(skipped);
+}
+const program = path.resolve(option("program"));
+const out = path.resolve(option("out"));
+fs.mkdirSync(out, { recursive: true });
+
+const browser = await Browser.launch(chromium);
+try {
+  for (const c of cases) {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), "results-page-"));
+    try {
+      for (const file of c.given) fs.copyFileSync(file, path.join(dir, path.basename(file)));
+      const run = spawnSync(program, [], { cwd: dir, input: Buffer.from(c.input, "latin1") });
+      check(run.status === 0, `${c.name}: the program ended with ${run.status}`);
+      const dataName = c.input.split("\n")[0].slice(0, 40).replace(/ +$/, "");
+      const report = readReport(path.join(dir, "resultsX.txt"));
+      const unsettled = unsettledNames(run.stdout);
+      const nonpositive = nonpositiveVariables(path.join(dir, "ANOV.TXT"), report.length, Number(report[0].sites));
+
+      const tab = await browser.newPage(1300, 900);
+      const url = pathToFileURL(path.join(dir, "resultsX.html")).href;
+      await tab.open(url);
+      const page = await tab.evaluate(readPage);
+      checkFigures(c.name, page, report, nonpositive, unsettled, dataName);
+      checkCharts(c.name, page);
+      if (c.screenshot) await tab.screenshot(path.join(out, c.screenshot), 1600);
+      await checkSorting(c.name, tab);
+      check(tab.errors.length === 0, `${c.name}: ${tab.errors.join("; ")}`);
+      check(tab.requests.every((r) => r === url), `${c.name}: requests ${tab.requests.join(", ")}`);
+      await tab.close();
+    } finally {
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
+  }
+} finally {
+  await browser.close();
+}
+
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed === 0 ? 0 : 1);

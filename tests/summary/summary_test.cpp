@@ -1,0 +1,331 @@
+// The results page's pieces: numbers as the reports write them but never as
+// asterisks, names from their code pages escaped for HTML, the marks, the
+// common scale and the bars on it, and the page as a whole.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "records/channel.hpp"
+#include "records/greek.hpp"
+#include "records/render.hpp"
+#include "records/scratch_dir.hpp"
+#include "summary/figures.hpp"
+#include "summary/markup.hpp"
+#include "summary/page.hpp"
+
+namespace {
+
+using namespace summary;
+
+constexpr float nan_value = std::numeric_limits<float>::quiet_NaN();
+constexpr float infinity = std::numeric_limits<float>::infinity();
+
+std::string number(float v, int decimals) {
+    char out[number_capacity];
+    return std::string(out, static_cast<std::size_t>(render_number(out, v, decimals)));
+}
+
+std::string decimal(long long n, int exponent) {
+    char out[48];
+    return std::string(out, static_cast<std::size_t>(render_decimal(out, n, exponent)));
+}
+
+std::string pixels(double x) {
+    char out[48];
+    return std::string(out, static_cast<std::size_t>(render_pixels(out, x)));
+}
+
+// What an Out writes into a file, read back.
+template <class Write>
+std::string written(Write write) {
+    testing_support::ScratchDir dir;
+    records::File file;
+    file.open(dir.file("page.html"));
+    {
+        Out out(file);
+        write(out);
+    }
+    file.close();
+    return dir.read("page.html");
+}
+
+TEST(Numbers, AsTheReportsWriteThemWithoutBlanksAndNeverAsAsterisks) {
+    struct Case {
+        float v;
+        int decimals;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {37.778908f, 6, "37.778908"},
+        {0.5f, 6, "0.500000"},
+        {-0.0f, 6, "-0.000000"},       // the sign of a negative zero stays
+        {-2e-7f, 6, "-0.000000"},
+        {2.0f, 2, "2.00"},
+        {-0.5f, 2, "-0.50"},           // the report's 4.2 field has no room for the 0
+        {123456789.0f, 6, "123456792.000000"},  // overflows 15.6 in the reports
+        {1e10f, 7, "10000000000.0000000"},
+        {-338833344.0f, 6, "-338833344.000000"},
+        {std::numeric_limits<float>::max(), 6,
+         "340282346638528859811704183484516925440.000000"},
+        {nan_value, 6, "NaN"},
+        {infinity, 6, "Infinity"},
+        {-infinity, 2, "-Infinity"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(number(c.v, c.decimals), c.shown) << c.shown;
+}
+
+TEST(Numbers, EqualTheReportsFieldWhereverItHoldsThem) {
+    const float values[] = {0.0f, 1e-7f, 0.1f, 1.0f / 3, 99999.5f, 12345678.9f, 99999999.0f,
+                            -9999999.0f, 3.4e-39f, 83.636368f};
+    for (const float v : values)
+        for (const int d : {6, 7}) {
+            char field[15];
+            records::render_fixed(field, v, 15, d);
+            std::string report(field, 15);
+            if (report.find('*') != std::string::npos) continue;
+            report.erase(0, report.find_first_not_of(' '));
+            EXPECT_EQ(number(v, d), report) << v;
+        }
+}
+
+TEST(Numbers, DecimalsAndPixels) {
+    EXPECT_EQ(decimal(0, 0), "0");
+    EXPECT_EQ(decimal(25, 0), "25");
+    EXPECT_EQ(decimal(10, 1), "100");
+    EXPECT_EQ(decimal(125, -1), "12.5");
+    EXPECT_EQ(decimal(150, -1), "15");
+    EXPECT_EQ(decimal(5, -3), "0.005");
+    EXPECT_EQ(decimal(10, -22), "0.000000000000000000001");
+    EXPECT_EQ(pixels(0), "0");
+    EXPECT_EQ(pixels(200), "200");
+    EXPECT_EQ(pixels(28.78), "28.78");
+    EXPECT_EQ(pixels(1.5), "1.5");
+    EXPECT_EQ(pixels(0.004), "0");
+}
+
+TEST(Names, FromTheirCodePagesEscapedForHtml) {
+    const std::string page = written([](Out& out) {
+        out.escaped_cp1253(std::string(greek::report<"Κάδμιο">) + "&<>\"'");
+        out.raw('|');
+        // € and Ά are defined; 0x81, 0xAA, 0xD2 and 0xFF are not.
+        out.escaped_cp1253("\x80\xA2\x81\xAA\xD2\xFF");
+        out.raw('|');
+        // Control characters become their pictures.
+        out.escaped_cp1253(std::string("a\x00\tb\x1F\x7F", 6));
+        out.raw('|');
+        out.escaped_cp737(std::string(greek::console<"Δεδομένα">) + ".csv");
+        out.raw('|');
+        out.escaped("Α & Ω");
+    });
+    EXPECT_EQ(page,
+              "Κάδμιο&amp;&lt;&gt;&quot;&#39;|€Ά\uFFFD\uFFFD\uFFFD\uFFFD|a\u2400\u2409b\u241F\u2421|"
+              "Δεδομένα.csv|Α &amp; Ω");
+}
+
+TEST(Names, CodePage1253AgreesWithTheReportTexts) {
+    // Every Greek letter the reports write reads back as itself.
+    const std::string_view text = "ΆΈΉΊΌΎΏΐΑΒΓΔΕΖΗΘΙΚΛΜΝΞΟΠΡΣΤΥΦΧΨΩΪΫάέήίΰαβγδεζηθικλμνξοπρςστυφχψωϊϋόύώ";
+    const std::string_view bytes = greek::report<
+        "ΆΈΉΊΌΎΏΐΑΒΓΔΕΖΗΘΙΚΛΜΝΞΟΠΡΣΤΥΦΧΨΩΪΫάέήίΰαβγδεζηθικλμνξοπρςστυφχψωϊϋόύώ">;
+    EXPECT_EQ(written([&](Out& out) { out.escaped_cp1253(bytes); }), text);
+}
+
+TEST(Marks, ClassicalAndRobustDifferByMoreThanAFactorOf1_5) {
+    struct Case {
+        float robust, classical;
+        bool differ;
+    };
+    const Case cases[] = {
+        {10, 15, false},          // exactly 1.5 times
+        {10, 15.000001f, true},
+        {15.000001f, 10, true},
+        {10, 6.7f, false},
+        {0, 0, false},
+        {0, 0.000001f, true},     // a zero beside a nonzero value
+        {-10, 20, true},          // magnitudes are compared
+        {-10, -12, false},
+        {nan_value, 1, false},
+        {1, infinity, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(differ_by_more_than_1_5(c.robust, c.classical), c.differ)
+            << c.robust << " " << c.classical;
+}
+
+analysis::ClassicalFigures classical_of(float v) {
+    analysis::ClassicalFigures c{};
+    for (float* f : {&c.rel_b, &c.rel_e, &c.rel_m, &c.fac_b, &c.fac_e, &c.fac_m, &c.ybar}) *f = v;
+    return c;
+}
+
+analysis::RobustFigures robust_of(float v) {
+    analysis::RobustFigures r{};
+    for (float* f : {&r.share_l, &r.share_b, &r.share_e, &r.rel_b, &r.rel_e, &r.am, &r.eu_rel}) *f = v;
+    return r;
+}
+
+TEST(Marks, OnTheRowsThatNeedALook) {
+    const std::string_view name = "Cu";
+    EXPECT_FALSE(marks_of(row_of(name, classical_of(10), robust_of(10), false)).any());
+
+    // A zero or negative value: no factors, which alone are no NaN mark.
+    analysis::ClassicalFigures c = classical_of(10);
+    c.fac_e = c.fac_m = nan_value;
+    Marks m = marks_of(row_of(name, c, robust_of(10), true));
+    EXPECT_TRUE(m.nonpositive);
+    EXPECT_FALSE(m.not_a_number);
+    // Without a zero or negative value the same NaN factors are marked.
+    EXPECT_TRUE(marks_of(row_of(name, c, robust_of(10), false)).not_a_number);
+    // Any other figure that is not a number, or infinite, is.
+    analysis::RobustFigures r = robust_of(10);
+    r.share_b = nan_value;
+    EXPECT_TRUE(marks_of(row_of(name, classical_of(10), r, true)).not_a_number);
+    EXPECT_TRUE(marks_of(row_of(name, classical_of(infinity), robust_of(10), false)).not_a_number);
+
+    r = robust_of(10);
+    r.unsettled = true;
+    m = marks_of(row_of(name, classical_of(10), r, false));
+    EXPECT_TRUE(m.unsettled && !m.differ && !m.nonpositive && !m.not_a_number);
+    // eu% against the classical measurement uncertainty.
+    c = classical_of(10);
+    c.rel_m = 16;
+    EXPECT_TRUE(marks_of(row_of(name, c, robust_of(10), false)).differ);
+}
+
+TEST(Marks, ZeroOrNegativeValuesInTheData) {
+    static analysis::Table data;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 2; ++j)
+            for (int k = 0; k < 2; ++k) data[i][j][k] = 1;
+    data[2][1][1] = nan_value;
+    data[3][0][0] = -1;  // beyond the sites
+    EXPECT_FALSE(holds_zero_or_negative(data, 3));
+    data[1][1][0] = -0.0f;
+    EXPECT_TRUE(holds_zero_or_negative(data, 3));
+    data[1][1][0] = -1e-45f;
+    EXPECT_TRUE(holds_zero_or_negative(data, 3));
+    EXPECT_FALSE(holds_zero_or_negative(data, 1));
+}
+
+TEST(Scale, TheLargestValueRoundedUpToAStepAndCappedAt100) {
+    struct Case {
+        std::vector<float> values;
+        int digits, exponent;
+        double top;
+    };
+    const Case cases[] = {
+        {{23.3f, 7.0f}, 25, 0, 25},
+        {{25.0f}, 25, 0, 25},
+        {{25.000002f}, 30, 0, 30},
+        {{8.1f, nan_value, -50}, 10, 0, 10},  // NaN and negative values do not count
+        {{0.0123f}, 15, -3, 0.015},
+        {{80.5f}, 10, 1, 100},
+        {{500, infinity}, 10, 1, 100},
+        {{0, nan_value}, 10, -1, 1},
+        {{1e-30f}, 10, -22, 1e-21},
+    };
+    for (const Case& c : cases) {
+        std::vector<Row> rows;
+        for (const float v : c.values) {
+            analysis::ClassicalFigures classical = classical_of(0);
+            classical.rel_e = v;  // any of the six uncertainties counts
+            rows.push_back(row_of("X", classical, robust_of(0), false));
+        }
+        const Scale s = scale_of(rows);
+        EXPECT_EQ(s.digits, c.digits) << c.values[0];
+        EXPECT_EQ(s.exponent, c.exponent) << c.values[0];
+        EXPECT_EQ(s.top, c.top) << c.values[0];
+    }
+}
+
+TEST(Scale, BarsAsLongAsTheirValues) {
+    EXPECT_EQ(bar_length(12.5f, 25, 200), 100);
+    EXPECT_EQ(bar_length(0.0f, 25, 200), 0);
+    EXPECT_EQ(bar_length(-3.0f, 25, 200), 0);
+    EXPECT_EQ(bar_length(-infinity, 25, 200), 0);
+    EXPECT_EQ(bar_length(25.0f, 25, 200), 200);
+    EXPECT_EQ(bar_length(30.0f, 25, 200), 200);
+    EXPECT_EQ(bar_length(infinity, 25, 200), 200);
+    EXPECT_NEAR(bar_length(83.636360f, 100, 200), 167.27272, 1e-4);
+}
+
+// A page of the two-site worked example and of variables that call for marks.
+std::string page_of(int variables, float beyond_scale) {
+    static Page page;  // large: every row of a run
+    std::string typed(greek::console<"Δεδομένα">);
+    typed.append(".csv").append(30, ' ');  // as typed, blank-filled to 40
+    page.start(typed, 2, 2, 95);
+    for (int i = 0; i < variables; ++i) {
+        analysis::ClassicalFigures c = classical_of(10);
+        c.rel_m = 20;
+        analysis::RobustFigures r = robust_of(10);
+        r.share_l = 83.636360f;
+        r.share_b = 12.727271f;
+        r.share_e = 3.636363f;
+        r.eu_rel = i == 0 ? beyond_scale : 20.0f;
+        char field[name_field + 1];
+        std::snprintf(field, sizeof field, "V%-17d", i + 1);
+        page.add({field, name_field}, c, r, false);
+    }
+    testing_support::ScratchDir dir;
+    records::File file;
+    file.open(dir.file("resultsX.html"));
+    page.write(file);
+    file.close();
+    return dir.read("resultsX.html");
+}
+
+std::size_t count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+TEST(Page, SelfContainedWithCrLfLineEnds) {
+    const std::string page = page_of(3, 20.0f);
+    EXPECT_EQ(page.rfind("<!DOCTYPE html>\r\n<html lang=\"el\">\r\n", 0), 0u);
+    EXPECT_TRUE(page.ends_with("</html>\r\n"));
+    EXPECT_EQ(count(page, "\n"), count(page, "\r\n"));
+    EXPECT_EQ(count(page, "\r"), count(page, "\r\n"));
+    // Nothing fetched from anywhere.
+    for (const char* outside : {"http", "src=", "url(", "@import", "<link", "//"})
+        EXPECT_EQ(count(page, outside), 0u) << outside;
+    EXPECT_NE(page.find("<title>Αποτελέσματα: Δεδομένα.csv</title>"), std::string::npos);
+    EXPECT_EQ(count(page, "<tr><td>"), 3u);
+    EXPECT_EQ(count(page, "<g class=\"v\""), 3u);
+    // The second variable's row: on the common scale to 20 % each
+    // uncertainty of 10 % is a bar of 100 units, the shares stacked.
+    EXPECT_NE(page.find("<g class=\"v\" transform=\"translate(0,16)\">"), std::string::npos);
+    EXPECT_NE(page.find("data-top=\"20\""), std::string::npos);
+    EXPECT_NE(page.find("<rect class=\"u2\" x=\"870\" y=\"3\" width=\"100\" height=\"10\">"
+                        "<title>Αναλυτική RANOVA 10.000000%</title></rect>"),
+              std::string::npos);
+    EXPECT_NE(page.find("<rect class=\"s2\" x=\"317.27\" y=\"3\" width=\"25.45\" height=\"10\">"
+                        "<title>Δειγματοληπτική 12.727271%</title></rect>"),
+              std::string::npos);
+    EXPECT_EQ(count(page, "class=\"x\""), 0u);
+}
+
+TEST(Page, ValuesBeyondTheScaleDrawnToItsEndAndMarked) {
+    const std::string page = page_of(2, 5000);
+    EXPECT_NE(page.find("data-top=\"100\""), std::string::npos);
+    EXPECT_NE(page.find("<rect class=\"u0\" x=\"390\" y=\"3\" width=\"200\" height=\"10\">"
+                        "<title>Μέτρησης RANOVA 5000.000000%</title></rect>"),
+              std::string::npos);
+    EXPECT_EQ(count(page, "<path class=\"x\""), 1u);
+    // 5000 % against a classical 10 %.
+    EXPECT_EQ(count(page, "<tr class=\"flag\">"), 1u);
+}
+
+TEST(Page, HoldsEveryVariableARunCanHave) {
+    const std::string page = page_of(max_rows + 1, 20.0f);
+    EXPECT_EQ(count(page, "<g class=\"v\""), static_cast<std::size_t>(max_rows));
+    EXPECT_LT(page.size(), 1000000u);
+}
+
+}  // namespace
