@@ -117,4 +117,12 @@ inline constexpr std::string_view report = detail::Encoded<S, detail::CodePage::
 // texts on a terminal that expects UTF-8.
 void append_cp737_as_utf8(std::string_view cp737, std::string& out);
 
+// The Unicode character that a code page 1253 byte stands for: U+FFFD (the
+// replacement character) for the bytes that the code page leaves undefined.
+char32_t cp1253_character(unsigned char byte);
+
+// The code page 1253 byte of a Unicode character: '?' for a character that
+// the code page lacks.
+char cp1253_byte(char32_t character);
+
 }  // namespace greek
