@@ -5,6 +5,7 @@
 
 #include "analysis/anova.hpp"
 #include "intake/data_file.hpp"
+#include "intake/spreadsheet.hpp"
 #include "intake/work_files.hpp"
 #include "records/ending.hpp"
 #include "records/greek.hpp"
@@ -74,8 +75,10 @@ int talvero4a_gr() {
 
     // First phase: read and check the data file, write the work files and
     // the control file.
+    intake::SpreadsheetReading spreadsheet;
     File datafile;
     datafile.open_data_file(std::string_view(afile, sizeof afile));
+    intake::read_as_comma_file(datafile, spreadsheet);
     const intake::HeaderCommas commas = intake::read_header_commas(datafile, af2.af);
     const int ncol = commas.within - 1;
     const int isam = intake::count_rows(datafile);

@@ -164,6 +164,7 @@ void File::open(std::string_view name, NameCode code, const Where& where) {
         fail(where, Action::opening, nullptr, message);
     }
     fd_ = fd;
+    translation_ = nullptr;
     read_only_ = read_only;
     flush_each_record_ = false;
     drop_input();
@@ -177,6 +178,20 @@ void File::rewind(const Where& where) {
     if (platform::seek(fd_, 0, SEEK_SET) < 0) fail_os(where, Action::reading, this, errno);
     drop_input();
     writing_ = false;
+    if (translation_ != nullptr) translation_->restart();
+}
+
+long File::read_in(char* bytes, std::size_t n) {
+    if (translation_ == nullptr) return Channel::read_in(bytes, n);
+    class Descriptor final : public InputTranslation::Source {
+    public:
+        explicit Descriptor(int fd) : fd_(fd) {}
+        long read(char* bytes, std::size_t n) override { return platform::read(fd_, bytes, n); }
+
+    private:
+        int fd_;
+    } source(fd_);
+    return translation_->read(source, bytes, n);
 }
 
 // The first record written while the file still holds bytes after the
@@ -206,6 +221,7 @@ void File::close(const Where& where) {
     flush(where);
     const int fd = fd_;
     fd_ = -1;
+    translation_ = nullptr;
     drop_input();
     writing_ = false;
     if (platform::close(fd) != 0) fail_os(where, Action::closing, this, errno);
@@ -225,6 +241,7 @@ void File::close_quietly() noexcept {
     out_len_ = 0;
     platform::close(fd_);
     fd_ = -1;
+    translation_ = nullptr;
 }
 
 // --- Console -----------------------------------------------------------------

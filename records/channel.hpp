@@ -150,6 +150,33 @@ protected:
     bool flush_each_record_ = false;
 };
 
+// What the reader of a file takes in place of the file's own bytes: the
+// file's bytes turned into others as they are read, for files whose form
+// differs from the one the program reads (File::translate_input).
+class InputTranslation {
+public:
+    // The file's own bytes.
+    class Source {
+    public:
+        // Reads up to n bytes; 0 at the end of the file, -1 with errno set.
+        virtual long read(char* bytes, std::size_t n) = 0;
+
+    protected:
+        ~Source() = default;
+    };
+
+    // Puts up to n translated bytes into bytes, taking the file's bytes from
+    // source as needed. Returns how many: at least one before the end of the
+    // translation, 0 at its end, -1 with errno set when source fails.
+    virtual long read(Source& source, char* bytes, std::size_t n) = 0;
+    // The file has been rewound: the translation starts again with the
+    // file's first byte.
+    virtual void restart() = 0;
+
+protected:
+    ~InputTranslation() = default;
+};
+
 // A file of the working directory, opened by name.
 class File final : public Channel {
 public:
@@ -169,6 +196,11 @@ public:
     // file by any name, so that no output of the run overwrites the data.
     void open_data_file(std::string_view typed_name, const Where& where = Where::current());
     void rewind(const Where& where = Where::current());
+    // From the next read on, the file is read through translation (nullptr:
+    // its own bytes again), until it is closed or opened anew. The rewind
+    // restarts the translation. A file read through a translation is only
+    // read, never written: its reading position counts translated bytes.
+    void translate_input(InputTranslation* translation) { translation_ = translation; }
     void close(const Where& where = Where::current());
     // Closes the file with what has been written, ignoring any failure;
     // used by the run-time error ending.
@@ -178,8 +210,10 @@ public:
     bool same_file_as(const File& other) const { return identity_ == other.identity_; }
 
 private:
+    long read_in(char* bytes, std::size_t n) override;
     void enter_writing(const Where& where) override;
 
+    InputTranslation* translation_ = nullptr;
     platform::FileIdentity identity_;
     bool read_only_ = false;  // reached through the read-only fallback
 };

@@ -25,8 +25,8 @@ constexpr char16_t upper_half[128] = {
 };
 
 // Unicode code points of the bytes 0x80 to 0xFF of code page 1253; U+FFFD
-// where it defines no character.
-constexpr char16_t upper_half_1253[128] = {
+// for the bytes it leaves undefined.
+constexpr char16_t cp1253_upper_half[128] = {
     0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
     0xFFFD, 0x2030, 0xFFFD, 0x2039, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
     0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
@@ -42,17 +42,42 @@ constexpr char16_t upper_half_1253[128] = {
     0x03B0, 0x03B1, 0x03B2, 0x03B3, 0x03B4, 0x03B5, 0x03B6, 0x03B7,
     0x03B8, 0x03B9, 0x03BA, 0x03BB, 0x03BC, 0x03BD, 0x03BE, 0x03BF,
     0x03C0, 0x03C1, 0x03C2, 0x03C3, 0x03C4, 0x03C5, 0x03C6, 0x03C7,
-    0x03C8, 0x03C9, 0x03CA, 0x03CB, 0x03CC, 0x03CD, 0x03CE, 0xFFFD
+    0x03C8, 0x03C9, 0x03CA, 0x03CB, 0x03CC, 0x03CD, 0x03CE, 0xFFFD,
 };
+
+constexpr char32_t replacement_character = 0xFFFD;
+
+// The Greek letters, which make up most of the names, looked up directly:
+// the code page 1253 byte of U+0384 to U+03CE, 0 for those it lacks.
+constexpr char32_t greek_first = 0x0384, greek_last = 0x03CE;
+constexpr auto greek_letters = [] {
+    std::array<unsigned char, greek_last - greek_first + 1> bytes{};
+    for (int i = 0; i < 128; ++i)
+        if (cp1253_upper_half[i] >= greek_first && cp1253_upper_half[i] <= greek_last)
+            bytes[cp1253_upper_half[i] - greek_first] = static_cast<unsigned char>(0x80 + i);
+    return bytes;
+}();
 
 }  // namespace
 
-char32_t cp737_code_point(unsigned char byte) {
+char32_t cp737_character(unsigned char byte) {
     return byte < 0x80 ? char32_t{byte} : char32_t{upper_half[byte - 0x80]};
 }
 
-char32_t cp1253_code_point(unsigned char byte) {
-    return byte < 0x80 ? char32_t{byte} : char32_t{upper_half_1253[byte - 0x80]};
+char32_t cp1253_character(unsigned char byte) {
+    return byte < 0x80 ? char32_t{byte} : char32_t{cp1253_upper_half[byte - 0x80]};
+}
+
+char cp1253_byte(char32_t character) {
+    if (character < 0x80) return static_cast<char>(character);
+    if (character >= greek_first && character <= greek_last) {
+        const unsigned char byte = greek_letters[character - greek_first];
+        return byte != 0 ? static_cast<char>(byte) : '?';
+    }
+    if (character != replacement_character)
+        for (int i = 0; i < 128; ++i)
+            if (cp1253_upper_half[i] == character) return static_cast<char>(0x80 + i);
+    return '?';
 }
 
 void append_cp737_as_utf8(std::string_view cp737, std::string& out) {
@@ -62,7 +87,7 @@ void append_cp737_as_utf8(std::string_view cp737, std::string& out) {
             out.push_back(c);
             continue;
         }
-        const char32_t cp = cp737_code_point(b);
+        const char32_t cp = cp737_character(b);
         if (cp < 0x800) {
             out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
         } else {

@@ -117,10 +117,14 @@ inline constexpr std::string_view report = detail::Encoded<S, detail::CodePage::
 // texts on a terminal that expects UTF-8.
 void append_cp737_as_utf8(std::string_view cp737, std::string& out);
 
-// The Unicode code point that one byte stands for: in code page 737 (every
-// byte defined), or in code page 1253, where the bytes it leaves undefined
-// give U+FFFD, the replacement character.
-char32_t cp737_code_point(unsigned char byte);
-char32_t cp1253_code_point(unsigned char byte);
+// The Unicode character that a byte stands for: in code page 737, which
+// defines every byte, or in code page 1253, where the bytes it leaves
+// undefined give U+FFFD, the replacement character.
+char32_t cp737_character(unsigned char byte);
+char32_t cp1253_character(unsigned char byte);
+
+// The code page 1253 byte of a Unicode character: '?' for a character that
+// the code page lacks.
+char cp1253_byte(char32_t character);
 
 }  // namespace greek

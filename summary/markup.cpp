@@ -140,11 +140,11 @@ void Out::escaped(std::string_view utf8) {
 }
 
 void Out::escaped_cp1253(std::string_view bytes) {
-    for (const char c : bytes) code_point(greek::cp1253_code_point(static_cast<unsigned char>(c)));
+    for (const char c : bytes) code_point(greek::cp1253_character(static_cast<unsigned char>(c)));
 }
 
 void Out::escaped_cp737(std::string_view bytes) {
-    for (const char c : bytes) code_point(greek::cp737_code_point(static_cast<unsigned char>(c)));
+    for (const char c : bytes) code_point(greek::cp737_character(static_cast<unsigned char>(c)));
 }
 
 }  // namespace summary

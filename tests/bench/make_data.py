@@ -5,8 +5,11 @@ Each variable has log-normal site levels; every site has two samples with 5 %
 sampling noise and two analyses of each with 2 % analytical noise; 1 % of the
 values are outliers (three times the value). Values have five significant
 digits; lines end with CR LF. The same arguments always give the same file.
+With --semicolons the file is written as a spreadsheet with Greek regional
+settings saves it: semicolons between the fields, decimal commas, no comma
+after the site-number column; it holds the same table as the comma file.
 
-usage: make_data.py SITES VARIABLES OUTPUT
+usage: make_data.py SITES VARIABLES OUTPUT [--semicolons]
 """
 import random
 import sys
@@ -14,6 +17,7 @@ import sys
 
 def main():
     sites, variables, output = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+    semicolons = sys.argv[4:] == ["--semicolons"]
     rnd = random.Random(sites * 1000003 + variables)
     levels = [rnd.uniform(0.0, 6.0) for _ in range(variables)]
     rows = []
@@ -32,8 +36,12 @@ def main():
                     values.append("%.5g" % x)
                 values.append(str(i))
                 rows.append(",".join(values))
+    text = "\r\n".join(rows) + "\r\n"
+    if semicolons:
+        text = text.replace(",\r\n", "\r\n", 1)
+        text = text.translate(str.maketrans({",": ";", ".": ","}))
     with open(output, "w", newline="") as out:
-        out.write("\r\n".join(rows) + "\r\n")
+        out.write(text)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 // Time of the number conversions of text records: reading a work-file record
-// (four 16-character free-form items) and a data-file row of short decimals,
-// the fixed fields of the reports and the free-form item of the work files.
+// (four 16-character free-form items) and a data-file row of short decimals
+// (also as a spreadsheet saves it with semicolons and decimal commas), the
+// fixed fields of the reports and the free-form item of the work files.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "intake/spreadsheet.hpp"
 #include "records/records.hpp"
 #include "records/render.hpp"
 #include "records/scratch_dir.hpp"
@@ -82,30 +84,43 @@ void BM_ReadWorkRecord(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadWorkRecord)->Arg(0)->Arg(1);
 
-// Reads one data-file row of 100 values with one decimal and a site number.
+// Reads one data-file row of 100 values with one decimal and a site number,
+// from a comma file (argument 0) or from the same table as a spreadsheet
+// saves it with semicolons and decimal commas (argument 1).
 void BM_ReadDataRow(benchmark::State& state) {
     constexpr int per_row = 101;
+    const bool semicolons = state.range(0) == 1;
+    const char separator = semicolons ? ';' : ',', point = semicolons ? ',' : '.';
     testing_support::ScratchDir scratch;
     {
         std::mt19937 rng(17);
-        std::string rows;
+        std::string rows = semicolons ? "Site;" : "Site,";
         for (int i = 0; i < records_in_file / 8; ++i) {
+            rows += "\r\n";
             for (int j = 0; j < per_row - 1; ++j)
-                rows += std::to_string(rng() % 5000) + "." + std::to_string(rng() % 10) + ",";
-            rows += std::to_string(i / 4 + 1) + "\r\n";
+                rows += std::to_string(rng() % 5000) + point + std::to_string(rng() % 10) + separator;
+            rows += std::to_string(i / 4 + 1);
         }
         records::File file;
         file.open(scratch.file("records.txt"));
-        records::write_line(file, std::string_view(rows).substr(0, rows.size() - 2));
+        records::write_line(file, rows);
         file.close();
     }
     records::File file;
     file.open(scratch.file("records.txt"));
+    intake::SpreadsheetReading spreadsheet;
+    intake::read_as_comma_file(file, spreadsheet);
+    char header[1];
+    records::read_text(file, header);
     float row[per_row];
     int left = records_in_file / 8;
     for (auto _ : state) {
+        // The file is read again from its start within the timing, so that
+        // the time of reading its bytes (and of their translation) is
+        // shared out among its rows.
         if (left-- == 0) {
-            start_again(state, file);
+            file.rewind();
+            records::read_text(file, header);
             left = records_in_file / 8 - 1;
         }
         records::read_list(file, row);
@@ -114,7 +129,7 @@ void BM_ReadDataRow(benchmark::State& state) {
     file.close();
     state.SetItemsProcessed(state.iterations() * per_row);
 }
-BENCHMARK(BM_ReadDataRow);
+BENCHMARK(BM_ReadDataRow)->Arg(0)->Arg(1);
 
 // One fixed w.d field per iteration.
 void BM_RenderFixed(benchmark::State& state) {

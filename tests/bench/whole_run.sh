@@ -3,12 +3,17 @@
 # each size, the median over RUNS runs of the wall time, of the CPU time
 # (user + system) and of the peak memory, as /usr/bin/time -v measures them.
 #
-# usage: tests/bench/whole_run.sh [PROGRAM] [RUNS]
-#   PROGRAM defaults to build/talvero4a_gr, RUNS to 5.
+# usage: tests/bench/whole_run.sh [PROGRAM] [RUNS] [FORMS]
+#   PROGRAM defaults to build/talvero4a_gr, RUNS to 5. FORMS names the forms
+#   of the data file to time: "comma" (the default), "semicolon" (the same
+#   table as a spreadsheet with Greek regional settings saves it: semicolons
+#   and decimal commas), or both, as in "comma semicolon": each run then
+#   times every form in turn, so that they share the machine's load alike.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 program=$(realpath "${1:-build/talvero4a_gr}")
 runs=${2:-5}
+forms=${3:-comma}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -18,17 +23,27 @@ for size in "1500 499" "2000 499"; do
     set -- $size
     dir="$work/$1x$2"
     mkdir -p "$dir"
-    python3 "$here/make_data.py" "$1" "$2" "$dir/data.csv"
-    : > "$work/wall"; : > "$work/cpu"; : > "$work/rss"
-    for _ in $(seq "$runs"); do
-        (cd "$dir" && printf 'data.csv\n2\n95\n\n' |
-            /usr/bin/time -v "$program" > /dev/null 2> "$work/time.txt")
-        awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, t, ":"); s = 0;
-                        for (k = 1; k <= n; ++k) s = s * 60 + t[k]; print s}' "$work/time.txt" >> "$work/wall"
-        awk -F': ' '/User time/ {u = $2} /System time/ {s = $2} END {print u + s}' "$work/time.txt" >> "$work/cpu"
-        awk -F': ' '/Maximum resident set size/ {print $2 / 1024}' "$work/time.txt" >> "$work/rss"
+    for form in $forms; do
+        case $form in
+            comma) python3 "$here/make_data.py" "$1" "$2" "$dir/$form.csv" ;;
+            semicolon) python3 "$here/make_data.py" "$1" "$2" "$dir/$form.csv" --semicolons ;;
+            *) echo "unknown form: $form" >&2; exit 2 ;;
+        esac
+        : > "$work/$form.wall"; : > "$work/$form.cpu"; : > "$work/$form.rss"
     done
-    printf '%s sites x %s variables (%s MB): wall %s s, CPU %s s, peak memory %s MB (median of %s runs)\n' \
-        "$1" "$2" "$(du -m "$dir/data.csv" | cut -f1)" \
-        "$(median < "$work/wall")" "$(median < "$work/cpu")" "$(median < "$work/rss")" "$runs"
+    for _ in $(seq "$runs"); do
+        for form in $forms; do
+            (cd "$dir" && printf '%s.csv\n2\n95\n\n' "$form" |
+                /usr/bin/time -v "$program" > /dev/null 2> "$work/time.txt")
+            awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, t, ":"); s = 0;
+                            for (k = 1; k <= n; ++k) s = s * 60 + t[k]; print s}' "$work/time.txt" >> "$work/$form.wall"
+            awk -F': ' '/User time/ {u = $2} /System time/ {s = $2} END {print u + s}' "$work/time.txt" >> "$work/$form.cpu"
+            awk -F': ' '/Maximum resident set size/ {print $2 / 1024}' "$work/time.txt" >> "$work/$form.rss"
+        done
+    done
+    for form in $forms; do
+        printf '%s sites x %s variables, %s file (%s MB): wall %s s, CPU %s s, peak memory %s MB (median of %s runs)\n' \
+            "$1" "$2" "$form" "$(du -m "$dir/$form.csv" | cut -f1)" \
+            "$(median < "$work/$form.wall")" "$(median < "$work/$form.cpu")" "$(median < "$work/$form.rss")" "$runs"
+    done
 done

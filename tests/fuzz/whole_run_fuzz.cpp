@@ -2,9 +2,11 @@
 // the data file, then, after the first NUL byte if there is one, the console
 // input that follows the data file's name (the coverage factor, the
 // confidence level and the answers to the pauses). Without a NUL byte the
-// answers are "2", "95" and Enter. Every input must end normally, by an
-// orderly stop, a refusal or the run-time error ending; never by a crash, a
-// sanitizer report or a hang.
+// answers are "2", "95" and Enter. The data file may be in any form the
+// program reads: a comma file, or a semicolon file or a file with the UTF-8
+// byte-order mark, as spreadsheets save them (the seeds hold each). Every
+// input must end normally, by an orderly stop, a refusal or the run-time
+// error ending; never by a crash, a sanitizer report or a hang.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

@@ -88,6 +88,38 @@ TEST(ReadOnlyFallback, AWriteEndsTheRunWithTheSystemsWordsForIt) {
     EXPECT_EQ(dir.read("locked.txt"), "former content\r\n");
 }
 
+// A file read through a translation: every read takes the translated bytes,
+// the rewind starts the translation again, and opening the file anew reads
+// its own bytes.
+TEST(TranslatedInput, ReadThroughItUntilOpenedAnew) {
+    class Uppercase final : public InputTranslation {
+    public:
+        long read(Source& source, char* bytes, std::size_t n) override {
+            const long got = source.read(bytes, n);
+            for (long i = 0; i < got; ++i)
+                if (bytes[i] >= 'a' && bytes[i] <= 'z') bytes[i] = static_cast<char>(bytes[i] - 'a' + 'A');
+            return got;
+        }
+        void restart() override { ++restarts; }
+        int restarts = 0;
+    } uppercase;
+    ScratchDir dir;
+    dir.write("data.txt", "cu,site,\n1,2\n");
+    File file;
+    file.open(dir.file("data.txt"));
+    file.translate_input(&uppercase);
+    char header[8];
+    read_text(file, header);
+    EXPECT_EQ(std::string(header, 8), "CU,SITE,");
+    file.rewind();
+    EXPECT_EQ(uppercase.restarts, 1);
+    read_text(file, header);
+    EXPECT_EQ(std::string(header, 8), "CU,SITE,");
+    file.open(dir.file("data.txt"));
+    read_text(file, header);
+    EXPECT_EQ(std::string(header, 8), "cu,site,");
+}
+
 // The name bytes of the program become the file system's names: unchanged
 // where names are bytes; where names are text, read in their code page.
 TEST(NativeNames, BytesOrTheTextOfTheirCodePage) {

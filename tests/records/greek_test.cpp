@@ -26,6 +26,27 @@ TEST(Greek, CodePage737Bytes) {
     EXPECT_EQ(greek::console<"ΠΑΡΑΚΑΛΩ ΠΕΡΙΜΕΝΕΤΕ">.size(), 19u);
 }
 
+TEST(Greek, CodePage1253CharactersBothWays) {
+    // Every byte the code page defines comes back from its character; the
+    // 17 it leaves undefined stand for the replacement character.
+    int undefined = 0;
+    for (int b = 0; b < 256; ++b) {
+        const char32_t c = greek::cp1253_character(static_cast<unsigned char>(b));
+        if (c == 0xFFFD) ++undefined;
+        else EXPECT_EQ(static_cast<unsigned char>(greek::cp1253_byte(c)), b) << b;
+    }
+    EXPECT_EQ(undefined, 17);
+    // The Greek block as the report texts are encoded.
+    for (const greek::detail::Mapping& m : greek::detail::greek_block) {
+        EXPECT_EQ(greek::cp1253_byte(m.code_point), static_cast<char>(m.cp1253))
+            << static_cast<unsigned>(m.code_point);
+    }
+    // Characters the code page lacks: the replacement character itself, the
+    // Greek question mark and ano teleia, Latin letters, signs, emoji.
+    for (const char32_t c : {0xFFFDu, 0x037Eu, 0x0387u, 0x00D6u, 0x2264u, 0x1F600u, 0x0081u})
+        EXPECT_EQ(greek::cp1253_byte(c), '?') << static_cast<unsigned>(c);
+}
+
 TEST(Greek, CodePage737ShownAsUtf8) {
     std::string out;
     greek::append_cp737_as_utf8(greek::console<"Η ΜΟΡΦΗ: 4 ωά">, out);

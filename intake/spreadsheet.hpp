@@ -1,0 +1,110 @@
+// Data files as spreadsheets save them. A spreadsheet set to Greek regional
+// settings saves "CSV" with semicolons between the fields and a comma as the
+// decimal mark, and its "CSV UTF-8" form starts with the UTF-8 byte-order
+// mark and writes the names in UTF-8. Such a file is read as the comma file
+// that it stands for, and everything else about it (checks, messages, work
+// files, reports) is that comma file's:
+//
+// - A file that starts with the mark (the bytes EF BB BF) is read without
+//   it, and its header line is taken as UTF-8 and turned into code page 1253:
+//   a character that the code page lacks, and each broken-off or stray byte
+//   of UTF-8, becomes '?'. Its data rows are read as they stand.
+// - A semicolon file is one whose header line holds no comma among its first
+//   10501 characters but a semicolon among them (after the mark, and counted
+//   in the characters the UTF-8 gives, when the file has the mark). In its
+//   header line the fields are separated by semicolons, the empty fields at
+//   the end of the line are dropped and the last field left is the
+//   site-number column, so a comma is put after it. In its data rows every
+//   comma becomes a point (the decimal comma) and every semicolon a comma; a
+//   point stays a point.
+//
+// The header line ends at its first carriage return or line feed, or at the
+// end of the file; the line end itself is kept. Every other file, a comma
+// file without the mark, is read as it stands, with nothing added to the
+// reading of its bytes.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+#include "records/channel.hpp"
+
+namespace intake {
+
+struct SpreadsheetForm {
+    bool mark = false;        // starts with the UTF-8 byte-order mark
+    bool semicolons = false;  // a semicolon file with decimal commas
+
+    bool as_it_stands() const { return !mark && !semicolons; }
+};
+
+// The form of the file that data reads, found from the file's start (data
+// must stand there). It reads no further than the header's first 10501
+// characters, and stops at the first comma among them.
+struct FoundForm {
+    SpreadsheetForm form;
+    bool moved;  // data has read on beyond the bytes it held: rewind it
+};
+FoundForm find_form(records::Channel& data, const records::Where& where = records::Where::current());
+
+// UTF-8 turned into code page 1253, byte by byte: a character that the code
+// page lacks gives '?', and so does each ill-formed part (a stray or
+// impossible byte, or a character broken off by a byte that cannot follow,
+// which is then read afresh).
+class Utf8Decoder {
+public:
+    // Takes the next byte; puts the code page 1253 bytes it completes into
+    // out (room for two) and returns how many: 0, 1 or 2.
+    int feed(unsigned char byte, char* out);
+    // The text ends: a character begun and not completed gives '?' (returns 1).
+    int finish(char* out);
+
+private:
+    char32_t character_ = 0;
+    int missing_ = 0;  // continuation bytes still due
+    unsigned char low_ = 0x80, high_ = 0xBF;  // the range of the next one
+};
+
+// Reads a file in a spreadsheet form as the comma file that it stands for:
+// the translation that File::translate_input takes. The file's bytes are read
+// through a look-ahead of its own while the header line is translated, and
+// straight into the reader's buffer after it.
+class SpreadsheetReading final : public records::InputTranslation {
+public:
+    static constexpr std::size_t max_lookahead = 4096;
+
+    SpreadsheetReading();
+    // With a look-ahead of the given size (1 to max_lookahead bytes).
+    explicit SpreadsheetReading(std::size_t lookahead);
+
+    void set_form(SpreadsheetForm form);
+
+    long read(Source& source, char* bytes, std::size_t n) override;
+    void restart() override;
+
+private:
+    void header_byte(unsigned char byte);
+    void header_character(char c);
+    void end_header(int line_end);  // a carriage return, a line feed or -1 (the end of the file)
+    void translate_rows(char* bytes, std::size_t n) const;
+
+    SpreadsheetForm form_;
+    std::size_t lookahead_;
+    std::array<char, max_lookahead> ahead_;
+    std::size_t ahead_pos_ = 0, ahead_len_ = 0;
+    bool in_header_ = true;
+    int mark_left_ = 0;           // bytes of the mark still to be dropped
+    Utf8Decoder decoder_;
+    std::size_t held_ = 0;        // semicolons met and not yet known to separate non-empty fields
+    std::size_t commas_due_ = 0;  // commas to be handed over before queue_
+    char queue_[4];               // bytes to be handed over
+    int queue_pos_ = 0, queue_len_ = 0;
+};
+
+// Makes data, the data file just opened, read as the comma file that its
+// form stands for: a comma file without the mark is read as it stands; a
+// file in another form is rewound and read through reading from then on.
+void read_as_comma_file(records::File& data, SpreadsheetReading& reading,
+                        const records::Where& where = records::Where::current());
+
+}  // namespace intake

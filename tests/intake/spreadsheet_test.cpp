@@ -1,0 +1,174 @@
+// Data files in the forms spreadsheets save: how the form is found from the
+// file's start, and the comma file that the translation hands to the reader,
+// through reads of every size.
+#include "intake/spreadsheet.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "intake/data_file.hpp"
+#include "records/greek.hpp"
+#include "records/memory_input.hpp"
+#include "records/records.hpp"
+
+namespace {
+
+using intake::SpreadsheetForm;
+
+const std::string mark = "\xEF\xBB\xBF";
+constexpr SpreadsheetForm semicolons{false, true}, marked{true, false}, both{true, true};
+
+using testing_support::MemorySource;
+
+// Everything the translation hands over, read n bytes at a time; every read
+// before the end must give at least one byte.
+std::string read_through(intake::SpreadsheetReading& reading, MemorySource& source, std::size_t n) {
+    std::string out;
+    std::vector<char> buffer(n);
+    for (long got; (got = reading.read(source, buffer.data(), n)) != 0;) {
+        if (got < 0) ADD_FAILURE() << "read failed";
+        if (got <= 0) break;
+        out.append(buffer.data(), static_cast<std::size_t>(got));
+    }
+    return out;
+}
+
+// The translation of input in form, the same through the file's bytes
+// coming in chunks of any size, a look-ahead of any size and reads of any
+// size, and again after a restart.
+void expect_translation(const std::string& input, SpreadsheetForm form, const std::string& expected) {
+    for (const std::size_t chunk : {1, 2, 3, 5, 4096}) {
+        for (const std::size_t lookahead : {1, 2, 3, 16, 4096}) {
+            for (const std::size_t n : {1, 2, 7, 65536}) {
+                SCOPED_TRACE(testing::Message() << "chunk " << chunk << ", look-ahead " << lookahead
+                                                << ", reads of " << n);
+                intake::SpreadsheetReading reading(lookahead);
+                reading.set_form(form);
+                MemorySource source(input, chunk);
+                ASSERT_EQ(read_through(reading, source, n), expected);
+                source.rewind();
+                reading.restart();
+                ASSERT_EQ(read_through(reading, source, n), expected);
+            }
+        }
+    }
+}
+
+struct Case {
+    const char* what;
+    std::string input;
+    SpreadsheetForm form;
+    std::string expected;
+};
+
+TEST(SpreadsheetReading, SemicolonFilesReadAsTheirCommaTwins) {
+    const Case cases[] = {
+        {"the site-number column gets its comma", "Cu;Pb;Site\r\n12,5;3,75;1\r\n", semicolons,
+         "Cu,Pb,Site,\r\n12.5,3.75,1\r\n"},
+        {"empty fields at the end of the header dropped, in rows kept", "Cu;Pb;Site;;;\n1,5;2;1;;;\n",
+         semicolons, "Cu,Pb,Site,\n1.5,2,1,,,\n"},
+        {"empty fields before a name kept", ";Cu;;Site;\n", semicolons, ",Cu,,Site,\n"},
+        {"a field of a blank is no empty field", "Cu;Site; \n", semicolons, "Cu,Site, ,\n"},
+        {"a point stays a decimal mark", "A;S\n1.5;2,5;1\n", semicolons, "A,S,\n1.5,2.5,1\n"},
+        {"a comma in the header stays a comma", "A;B,C\n", semicolons, "A,B,C,\n"},
+        {"header alone, no line end", "A;B", semicolons, "A,B,"},
+        {"header alone, empty fields up to the end", "A;B;;", semicolons, "A,B,"},
+        {"no names at all", ";;;\n1\n", semicolons, ",\n1\n"},
+        {"lines ended by a carriage return alone", "A;B\r1,5;2\r", semicolons, "A,B,\r1.5,2\r"},
+        {"an empty header line", "\n1;2\n", semicolons, ",\n1,2\n"},
+        {"a run of semicolons longer than any buffer, then a name",
+         "A" + std::string(5000, ';') + "B\n1;2", semicolons, "A" + std::string(5000, ',') + "B,\n1,2"},
+        {"a run of semicolons longer than any buffer up to the line end",
+         "A" + std::string(5000, ';') + "\r\n1", semicolons, "A,\r\n1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        expect_translation(c.input, c.form, c.expected);
+    }
+}
+
+TEST(SpreadsheetReading, MarkDroppedAndNamesTurnedIntoCodePage1253) {
+    const std::string copper_site = std::string(greek::report<"Χαλκός,Θέση,">);
+    const Case cases[] = {
+        {"comma file", mark + "Cu,Pb,Site,\r\n1.5,2,1\r\n", marked, "Cu,Pb,Site,\r\n1.5,2,1\r\n"},
+        {"Greek names; the rows not decoded", mark + "Χαλκός,Θέση,\nΧ,1\n", marked,
+         copper_site + "\nΧ,1\n"},
+        {"characters of the code page beyond Greek", mark + "€µ³‰–\n", marked, "\x80\xB5\xB3\x89\x96\n"},
+        {"characters the code page lacks, one '?' each", mark + "Cr⁶⁺,Öl,😀,\n", marked, "Cr??,?l,?,\n"},
+        {"a stray continuation byte and impossible bytes", mark + "a\x80" "b\xC0\xC1\xF5\xFF,\n", marked,
+         "a?b????,\n"},
+        {"overlong forms and surrogates break off at their second byte",
+         mark + "\xC0\xAF|\xE0\x80\xAF|\xED\xA0\x80|\xF4\x90\x80\x80\n", marked, "??|???|???|????\n"},
+        {"a character broken off by a comma and by a line end; the rows not decoded", mark + "\xCE,\xE2\x82\r\n\xCE", marked,
+         "?,?\r\n\xCE"},
+        {"a character broken off by a new character", mark + "\xCE\xCE\xA7\n", marked, "?\xD7\n"},
+        {"the end of the file within a character", mark + "A\xE2\x82", marked, "A?"},
+        {"nothing after the mark", mark, marked, ""},
+        {"semicolon file with UTF-8 names", mark + "Χαλκός;Cr⁶⁺;Θέση;;\r\n12,5;0,8;1;;\r\n", both,
+         std::string(greek::report<"Χαλκός,Cr??,Θέση,">) + "\r\n12.5,0.8,1,,\r\n"},
+        {"a broken character makes the last field no empty one", mark + "A;;\xCE;\n", both, "A,,?,\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        expect_translation(c.input, c.form, c.expected);
+    }
+}
+
+// --- the form ----------------------------------------------------------------
+
+struct FormCase {
+    const char* what;
+    std::string start;
+    SpreadsheetForm form;
+};
+
+TEST(SpreadsheetForm, FoundFromTheHeadersFirst10501Characters) {
+    std::string greek_chi;
+    for (int i = 0; i < 10500; ++i) greek_chi += "Χ";
+    const FormCase cases[] = {
+        {"comma file", "Cu,Pb,Site,\n1,2,1\n", {}},
+        {"semicolon file", "Cu;Pb;Site\n1,5;2;1\n", semicolons},
+        {"neither: refused later as a header without a comma", "Cu Pb Site\n", {}},
+        {"a comma among the names decides", "Cu;Pb,total;Site\n", {}},
+        {"commas of the rows do not count", "Cu;Site\n1,5;1\n", semicolons},
+        {"a carriage return ends the header", "Cu;Site\r1,5;1\r", semicolons},
+        {"comma file with the mark", mark + "Cu,Site,\n", marked},
+        {"semicolon file with the mark", mark + "Cu;Site\n", both},
+        {"the start of a mark is no mark", "\xEF\xBB" "Cu;Site\n", semicolons},
+        {"empty file", "", {}},
+        {"the mark alone", mark, marked},
+        {"a comma as character 10502 is beyond",
+         std::string(10499, 'x') + ";x," + std::string(9, 'y'), semicolons},
+        {"a comma as character 10501 counts", ";" + std::string(10499, 'x') + ",", {}},
+        {"a semicolon as character 10502 is beyond", std::string(10501, 'x') + ";", {}},
+        {"with the mark the characters of UTF-8 are counted", mark + greek_chi + ";,", both},
+        {"without it each byte is a character", greek_chi + ";,", {}},
+    };
+    for (const FormCase& c : cases) {
+        for (const std::size_t buffer : {1, 2, 7, 65536}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", buffer " << buffer);
+            testing_support::MemoryInput data(c.start, buffer);
+            const intake::FoundForm found = intake::find_form(data);
+            EXPECT_EQ(found.form.mark, c.form.mark);
+            EXPECT_EQ(found.form.semicolons, c.form.semicolons);
+            // A file whose form is known within the bytes buffered is read
+            // from its start without a rewind.
+            if (!found.moved && !c.start.empty()) {
+                char first[1];
+                records::read_text(data, first);
+                EXPECT_EQ(first[0], c.start[0]);
+            }
+            // Within one buffer the form is known without moving, unless
+            // the file ends first (the mark alone).
+            if (buffer == 65536 && c.start != mark) {
+                EXPECT_FALSE(found.moved);
+            }
+        }
+    }
+}
+
+}  // namespace
