@@ -4,7 +4,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "analysis/extended.hpp"
+
 namespace summary {
+
+float share_of_measurement(float variance, float sm) {
+    using namespace analysis::arith;
+    return narrow((wide(variance) / wide(sm)) * 100);
+}
 
 Row row_of(std::string_view field, const analysis::ClassicalFigures& c,
            const analysis::RobustFigures& r, bool nonpositive) {
@@ -20,12 +27,14 @@ Row row_of(std::string_view field, const analysis::ClassicalFigures& c,
     f[sampling_robust] = r.rel_b;
     f[sampling_classical] = c.rel_b;
     f[sampling_factor] = c.fac_b;
-    f[sampling_share] = r.share_b;
+    f[sampling_of_measurement] = share_of_measurement(r.var_b, r.sm);
     f[analytical_robust] = r.rel_e;
     f[analytical_classical] = c.rel_e;
     f[analytical_factor] = c.fac_e;
-    f[analytical_share] = r.share_e;
+    f[analytical_of_measurement] = share_of_measurement(r.var_e, r.sm);
     f[geochemical_share] = r.share_l;
+    f[sampling_share] = r.share_b;
+    f[analytical_share] = r.share_e;
     row.unsettled = r.unsettled;
     row.nonpositive = nonpositive;
     return row;
@@ -55,7 +64,8 @@ Marks marks_of(const Row& row) {
                                            row.figure[measurement_classical]);
     for (int k = 0; k < figure_count; ++k) {
         const bool factor = k == measurement_factor || k == sampling_factor || k == analytical_factor;
-        if (factor && row.nonpositive) continue;
+        const bool derived = k == sampling_of_measurement || k == analytical_of_measurement;
+        if ((factor && row.nonpositive) || derived) continue;
         marks.not_a_number |= !std::isfinite(row.figure[k]);
     }
     return marks;

@@ -14,8 +14,9 @@ namespace summary {
 inline constexpr int max_rows = 499;
 inline constexpr int name_field = 18;
 
-// The figures of a row, each the 32-bit value that the text reports print,
-// and from which of their rows it comes.
+// The figures of a row. All but two are the 32-bit values that the text
+// reports print, with the rows they come from; the table shows them up to
+// analytical_of_measurement, the variance-share chart the last three.
 enum Figure : int {
     mean_robust,         // R8, the robust mean
     mean_classical,      // row 10
@@ -25,14 +26,25 @@ enum Figure : int {
     sampling_robust,     // R7, first value
     sampling_classical,  // row 8, first value
     sampling_factor,     // row 9, first value
-    sampling_share,      // R6, second value
+    sampling_of_measurement,  // derived: the sampling share of the measurement variance
     analytical_robust,   // R7, second value
     analytical_classical,  // row 8, second value
     analytical_factor,   // row 9, second value
-    analytical_share,    // R6, third value
+    analytical_of_measurement,  // derived: the analytical share of the measurement variance
     geochemical_share,   // R6, first value
+    sampling_share,      // R6, second value
+    analytical_share,    // R6, third value
     figure_count
 };
+
+inline constexpr int table_figures = analytical_of_measurement + 1;
+
+// The share of a level in the measurement variance of the robust analysis,
+// in percent, which no report prints: (variance / sm) x 100 from the floats
+// of R5 (var_b or var_e, and sm), evaluated in extended precision in that
+// order and rounded once, like every figure of the reports. No measurement
+// variance gives 0/0, NaN.
+float share_of_measurement(float variance, float sm);
 
 struct Row {
     char field[name_field];  // the name field, code page 1253, blank-filled
@@ -59,9 +71,11 @@ struct Marks {
     bool unsettled;
     bool nonpositive;
     bool differ;        // differ_by_more_than_1_5 on the row's eu% figures
-    bool not_a_number;  // a figure of the row is NaN or infinite; the
-                        // factors of a nonpositive row do not count, since
-                        // that mark says why they are not numbers
+    bool not_a_number;  // a figure of the reports on the row is NaN or
+                        // infinite; the factors of a nonpositive row do not
+                        // count, since that mark says why they are not
+                        // numbers, nor do the derived shares of the
+                        // measurement variance, NaN when it is zero
     bool any() const { return unsettled || nonpositive || differ || not_a_number; }
 };
 

@@ -42,7 +42,7 @@ tr+tr th{font-size:11px;font-weight:600}
 th button{font:inherit;color:inherit;background:none;border:0;padding:0;cursor:pointer}
 th[aria-sort=ascending] button::after{content:" \25B2"}
 th[aria-sort=descending] button::after{content:" \25BC"}
-th.gm{border-top:3px solid #009E73}th.gs{border-top:3px solid #E69F00}th.ga{border-top:3px solid #0072B2}th.gg{border-top:3px solid #F0E442}
+th.gm{border-top:3px solid #009E73}th.gs{border-top:3px solid #E69F00}th.ga{border-top:3px solid #0072B2}
 td{text-align:right;font-variant-numeric:tabular-nums;white-space:nowrap}
 td.nm{text-align:left}
 td.mks{text-align:left}
@@ -141,9 +141,9 @@ void mark(Out& out, const MarkText& m) {
 
 // --- the table ---------------------------------------------------------------------
 
-constexpr int figure_decimals = 6;  // every figure's field is fixed 15.6
+constexpr int figure_decimals = 6;  // every figure's field is fixed 15.6; the derived shares alike
 
-// The columns: number, name, marks, then the figures in their order.
+// The columns: number, name, marks, then the table's figures in their order.
 constexpr int first_figure = 3;
 
 void sort_button(Out& out, int column, bool numeric, std::string_view label,
@@ -175,7 +175,10 @@ constexpr std::string_view robust_title =
 constexpr std::string_view classical_title =
     "Διευρυμένη σχετική αβεβαιότητα (%), κλασσική ανάλυση (ANOVA)";
 constexpr std::string_view factor_title = "Διευρυμένος παράγοντας αβεβαιότητας";
-constexpr std::string_view share_title = "% της ολικής διασποράς, ευσταθής ανάλυση (RANOVA)";
+constexpr std::string_view measurement_share_title =
+    "% της διασποράς μέτρησης, ευσταθής ανάλυση (RANOVA): (διασπορά του επιπέδου / διασπορά "
+    "μέτρησης) × 100 από τη γραμμή «Διασπορά». Δεν το γράφει καμία αναφορά· μηδενική διασπορά "
+    "μέτρησης δίνει NaN, χωρίς σήμανση NaN.";
 
 void table_head(Out& out) {
     out.lines("<table id=\"t\">\n<thead>\n<tr>");
@@ -184,8 +187,7 @@ void table_head(Out& out) {
     sort_header(out, 2, false, "Σημάνσεις", {}, " rowspan=\"2\"");
     out.lines("<th colspan=\"2\">Μέση τιμή</th><th colspan=\"3\" class=\"gm\">Μέτρησης</th>"
               "<th colspan=\"4\" class=\"gs\">Δειγματοληπτική</th>"
-              "<th colspan=\"4\" class=\"ga\">Αναλυτική</th>"
-              "<th class=\"gg\">Γεωχημική</th>");
+              "<th colspan=\"4\" class=\"ga\">Αναλυτική</th>");
     out.lines("</tr>\n<tr>");
     sort_header(out, first_figure + mean_robust, true, "RANOVA", "Μέση τιμή, ευσταθής ανάλυση (RANOVA)");
     sort_header(out, first_figure + mean_classical, true, "ANOVA", "Μέση τιμή, κλασσική ανάλυση (ANOVA)");
@@ -197,9 +199,8 @@ void table_head(Out& out) {
         sort_header(out, first, true, "RANOVA", robust_title);
         sort_header(out, first + 1, true, "ANOVA", classical_title);
         sort_header(out, first + 2, true, "παράγοντας", factor_title);
-        sort_header(out, first + 3, true, "% διασποράς", share_title);
+        sort_header(out, first + 3, true, "% διασποράς μέτρησης", measurement_share_title);
     }
-    sort_header(out, first_figure + geochemical_share, true, "% διασποράς", share_title);
     out.lines("</tr>\n</thead>\n<tbody>\n");
 }
 
@@ -215,9 +216,9 @@ void table_row(Out& out, int number, const Row& row) {
     if (marks.differ) mark(out, differ_mark);
     if (marks.not_a_number) mark(out, not_a_number_mark);
     out.raw("</td>");
-    for (const float v : row.figure) {
+    for (int k = 0; k < table_figures; ++k) {
         out.raw("<td>");
-        out.number(v, figure_decimals);
+        out.number(row.figure[k], figure_decimals);
         out.raw("</td>");
     }
     out.raw("</tr>");
@@ -476,8 +477,13 @@ void Page::write(records::Channel& to) const {
               "<h2 id=\"table\">Πίνακας</h2>\n<p>Ανά επίπεδο: η διευρυμένη σχετική αβεβαιότητα (%) στο ");
     out.number(cl_, 2);
     out.lines("% του επιπέδου εμπιστοσύνης από την ευσταθή (RANOVA) και την κλασσική (ANOVA) "
-              "ανάλυση, ο διευρυμένος παράγοντας αβεβαιότητας (από τους λογαρίθμους) και το % "
-              "της ολικής διασποράς (RANOVA). Οι τιμές είναι εκείνες του αρχείου αποτελεσμάτων. "
+              "ανάλυση και ο διευρυμένος παράγοντας αβεβαιότητας (από τους λογαρίθμους)· για τη "
+              "δειγματοληψία και την ανάλυση και το % της διασποράς μέτρησης (RANOVA): ποια από τις "
+              "δύο είναι το μεγαλύτερο μέρος της. Οι τιμές είναι εκείνες του αρχείου αποτελεσμάτων· "
+              "μόνο τα % της διασποράς μέτρησης δεν τα γράφει καμία αναφορά: είναι (διασπορά του "
+              "επιπέδου / διασπορά μέτρησης) × 100 από τη γραμμή «Διασπορά» της ευσταθούς ανάλυσης, "
+              "και NaN όταν η διασπορά μέτρησης είναι μηδέν, χωρίς σήμανση NaN (αυτή αφορά τις τιμές "
+              "των αναφορών). Τα % της ολικής διασποράς δείχνει το πρώτο διάγραμμα. "
               "Ταξινόμηση: πατήστε την επικεφαλίδα μιας στήλης (ξανά για αντίστροφη σειρά).</p>\n"
               "<ul>\n");
     for (const MarkText* m : {&unsettled_mark, &nonpositive_mark, &differ_mark, &not_a_number_mark}) {

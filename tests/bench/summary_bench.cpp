@@ -26,6 +26,7 @@ void BM_PageOf499Variables(benchmark::State& state) {
         r.rel_b = 4 * x, r.rel_e = 1.5f * x, r.eu_rel = 4.3f * x;
         c.fac_b = 1.05f, c.fac_e = 1.02f, c.fac_m = 1.06f;
         r.share_l = 90, r.share_b = 7.5f, r.share_e = 2.5f;
+        r.var_b = 3 * x, r.var_e = x, r.sm = 4 * x;
         char field[summary::name_field + 1];
         std::snprintf(field, sizeof field, "V%03d              ", i + 1);
         page->add({field, summary::name_field}, c, r, false);

@@ -2,7 +2,8 @@
 // and on end-to-end fixtures, and headless Chromium opens each page it
 // leaves. Every page must load with no console error and no request for
 // anything but itself; its table must hold one row per variable with the
-// figures of resultsX.txt (read here from the text report, code page 1253)
+// figures of resultsX.txt (read here from the text report, code page 1253),
+// the two shares of the measurement variance derived from its variances,
 // and the marks that those figures call for; every bar and mark of its
 // charts must lie where its value puts it on the chart's scale; clicking a
 // column header must sort the rows, and the chart rows with them, and a
@@ -57,24 +58,129 @@ const decode1253 = (bytes) =>
 const shown = (text) =>
   text.replace(/[\u0000-\u001F\u007F]/g, (c) => String.fromCharCode(c === "\u007F" ? 0x2421 : 0x2400 + c.charCodeAt(0)));
 
-// Per variable of resultsX.txt: the name and the page's fourteen figures as
-// the report's fixed fields hold them, in the page's column order.
+// Per variable of resultsX.txt, as the report's fixed fields hold them: the
+// name; the figures of the page's table in its column order, null for the
+// two shares of the measurement variance that the page derives; the shares
+// of the total variance (R6) that the chart stacks; and the robust standard
+// deviations (R4: sb, se) and variances (R5: sb², se², sm) to check the
+// derived shares against.
 function readReport(file) {
   const lines = decode1253(fs.readFileSync(file)).split("\r\n");
   const variables = [];
   for (let start = 0; start + 30 <= lines.length; start += 30) {
     const row = (n) => lines[start + n].split('"');
-    const [rel, fac, mean, r6, r7, r8, r12] = [10, 11, 12, 19, 20, 21, 25].map(row);
+    const [rel, fac, mean, r4, r5, r6, r7, r8, r12] = [10, 11, 12, 17, 18, 19, 20, 21, 25].map(row);
     variables.push({
       name: shown(lines[start].slice(8).replace(/ +$/, "")),
       sites: lines[start + 1].split('"')[1].trim(),
       cf: lines[start + 2].split('"')[1].trim(),
       cl: rel[0].match(/στο (.{5})%/)[1].trim(),
-      fields: [r8[1], mean[1], r12[1], rel[4], fac[4], r7[2], rel[2], fac[2], r6[2],
-               r7[3], rel[3], fac[3], r6[3], r6[1]],
+      fields: [r8[1], mean[1], r12[1], rel[4], fac[4], r7[2], rel[2], fac[2], null,
+               r7[3], rel[3], fac[3], null],
+      shares: { "Γεωχημική": r6[1], "Δειγματοληπτική": r6[2], "Αναλυτική": r6[3] },
+      deviations: [r4[2], r4[3]],
+      variances: [r5[2], r5[3], r5[4]],
     });
   }
   return variables;
+}
+
+// --- the shares of the measurement variance -----------------------------------------
+
+// v (a double) rounded to the given decimals from its exact value, ties to
+// the even digit, as the reports write it.
+const f64 = new Float64Array(1), bits64 = new BigUint64Array(f64.buffer);
+function fixed(v, decimals) {
+  if (Number.isNaN(v)) return "NaN";
+  if (!Number.isFinite(v)) return v > 0 ? "Infinity" : "-Infinity";
+  f64[0] = v;
+  const bits = bits64[0], biased = Number((bits >> 52n) & 0x7FFn);
+  const m = (bits & ((1n << 52n) - 1n)) | (biased > 0 ? 1n << 52n : 0n);
+  const e = Math.max(biased, 1) - 1075;  // |v| = m x 2^e
+  let n = m * 10n ** BigInt(decimals);
+  if (e >= 0) {
+    n <<= BigInt(e);
+  } else {
+    const shift = BigInt(-e), q = n >> shift, r = n - (q << shift), half = 1n << (shift - 1n);
+    n = r > half || (r === half && (q & 1n) === 1n) ? q + 1n : q;
+  }
+  const digits = n.toString().padStart(decimals + 1, "0");
+  return `${bits >> 63n ? "-" : ""}${digits.slice(0, -decimals)}.${digits.slice(-decimals)}`;
+}
+
+const f32 = new Float32Array(1), bits32 = new Uint32Array(f32.buffer);
+function nextFloat(x, up) {
+  if (x === 0) return up ? 2 ** -149 : -(2 ** -149);
+  f32[0] = x;
+  bits32[0] += (x > 0) === up ? 1 : -1;
+  return f32[0];
+}
+
+// The floats that a report's field may hold, as the range [lo, hi]: a single
+// float (lo === hi) when it is the only one the field's text stands for, as
+// 7 decimals are for values from about 1 to 10^7; else the values that round
+// to the text. null for asterisks.
+function floatsOf(text, decimals) {
+  text = text.trim();
+  if (text.includes("*")) return null;
+  const v = Number(text), x = Math.fround(v);
+  if (!Number.isFinite(v)) return { lo: v, hi: v };
+  if (fixed(x, decimals) === text && fixed(nextFloat(x, false), decimals) !== text &&
+      fixed(nextFloat(x, true), decimals) !== text) return { lo: x, hi: x };
+  const h = 0.5 * 10 ** -decimals;
+  return { lo: Math.max(0, v - h), hi: v + h };
+}
+
+// A float rounded from a double within a relative 2^-50 of an exact value:
+// the one or two floats it may be (two where the value lies so near the
+// middle between floats that its rounding could go either way).
+const roundedFloats = (x) => [Math.fround(x * (1 - 2 ** -50)), Math.fround(x * (1 + 2 ** -50))];
+
+// sb² and sm = sb² + se² from R4's sb and se, for the variances that R5's
+// fields cannot hold: sb², a product of floats, is exact in a double.
+function variancesFromDeviations(deviations) {
+  const [sb, se] = deviations.map((t) => floatsOf(t, 6));
+  if (!sb || !se) return [null, null, null];
+  const square = (r) => (r.lo === r.hi ? { lo: Math.fround(r.lo * r.lo), hi: Math.fround(r.lo * r.lo) }
+                                       : { lo: r.lo * r.lo * (1 - 2 ** -23), hi: r.hi * r.hi * (1 + 2 ** -23) });
+  const sum = sb.lo === sb.hi && se.lo === se.hi
+    ? roundedFloats(sb.lo * sb.lo + se.lo * se.lo)
+    : [(sb.lo * sb.lo + se.lo * se.lo) * (1 - 2 ** -23), (sb.hi * sb.hi + se.hi * se.hi) * (1 + 2 ** -23)];
+  return [square(sb), square(se), { lo: sum[0], hi: sum[1] }];
+}
+
+// Whether a cell of the page shows (variance / sm) x 100 of a variable's
+// floats, evaluated in extended precision and rounded once to a float. Where
+// the report names both floats, the check is exact: the quotient in doubles
+// is within 2^-50 of the exact value, as is the program's, so it rounds to
+// the program's float unless the value lies that close to the middle
+// between two floats, and then to one of them; the cell must be the text of
+// that float (or of one of the two). Where a field stands for a range of
+// floats, the cell must lie in the range of the quotient, widened by the
+// float's rounding and the cell's 6 decimals; NaN where sm may be 0. Where
+// neither R5 nor R4 holds the figures, any share from 0 to 100, or NaN.
+function showsShareOfMeasurement(cell, variance, sm) {
+  if (!variance || !sm) return cell === "NaN" || (Number(cell) >= 0 && Number(cell) <= 100);
+  if (Number.isNaN(variance.lo) || Number.isNaN(sm.lo)) return cell === "NaN";
+  if (variance.lo === variance.hi && sm.lo === sm.hi) {
+    const q = (variance.lo / sm.lo) * 100;
+    return Number.isFinite(q) ? roundedFloats(q).some((x) => fixed(x, 6) === cell) : cell === fixed(q, 6);
+  }
+  if (cell === "NaN") return sm.lo === 0;
+  const v = Number(cell);
+  const lo = (variance.lo / sm.hi) * 100, hi = sm.lo > 0 ? Math.min((variance.hi / sm.lo) * 100, 100) : 100;
+  return v >= lo * (1 - 2 ** -22) - 5e-7 && v <= hi * (1 + 2 ** -22) + 5e-7;
+}
+
+// The two shares of a variable, from R5, or from R4 where R5 overflows.
+function checkSharesOfMeasurement(where, cells, variable) {
+  const fromR5 = variable.variances.map((t) => floatsOf(t, 7));
+  const fromR4 = variancesFromDeviations(variable.deviations);
+  const [sb2, se2, sm] = fromR5.map((r, k) => r ?? fromR4[k]);
+  for (const [column, variance] of [[11, sb2], [15, se2]])
+    check(showsShareOfMeasurement(cells[column], variance, sm),
+          `${where}, column ${column}: ${cells[column]} for (${variable.variances[column === 11 ? 0 : 1].trim()} / ` +
+          `${variable.variances[2].trim()}) x 100`);
 }
 
 const factorColumns = [4, 7, 11];
@@ -110,8 +216,11 @@ function expectedMarks(variable, nonpositive, unsettled) {
     const [lo, hi] = [Math.abs(robust), Math.abs(classical)].sort((a, b) => a - b);
     if (hi > 1.5 * lo) marks.push("≠");
   }
-  if (variable.fields.some((f, k) => !(nonpositive && factorColumns.includes(k)) &&
-                                     !f.includes("*") && !Number.isFinite(Number(f))))
+  // The figures of the report on the page: the shares of the measurement
+  // variance, which no report prints, do not count.
+  const figures = [...variable.fields.map((f, k) => (nonpositive && factorColumns.includes(k) ? null : f)),
+                   ...Object.values(variable.shares)];
+  if (figures.some((f) => f !== null && !f.includes("*") && !Number.isFinite(Number(f))))
     marks.push("NaN");
   return marks.join(" ");
 }
@@ -184,8 +293,11 @@ function checkFigures(name, page, report, nonpositive, unsettled, dataName) {
     const where = `${name}, row ${i + 1}`;
     check(cells[0] === String(i + 1), `${where}: number ${cells[0]}`);
     check(cells[1] === variable.name, `${where}: name ${cells[1]} for ${variable.name}`);
+    check(cells.length === 16, `${where}: ${cells.length} cells`);
+    checkSharesOfMeasurement(where, cells, variable);
     variable.fields.forEach((field, k) => {
       const cell = cells[3 + k];
+      if (field === null) return;
       if (/^\*+$/.test(field)) {
         check(/^-?\d+\.\d+$/.test(cell) && cell.length > field.length,
               `${where}, column ${3 + k}: ${cell} where the report overflows`);
@@ -199,12 +311,12 @@ function checkFigures(name, page, report, nonpositive, unsettled, dataName) {
 }
 
 // Every bar as long as its value on the scale, every classical mark where its
-// value lies; the values in the titles are those of the table.
-function checkCharts(name, page) {
+// value lies; the values in the titles are those of the table, and for the
+// shares of the total variance those of the report's R6.
+function checkCharts(name, page, report) {
   const { top, x: panelX, w } = page;
   check(top > 0 && w > 0 && panelX.length === 4, `${name}: chart scale ${top}, ${w}, ${panelX}`);
   const at = (v, scale) => (v <= 0 ? 0 : v >= scale ? w : (v / scale) * w);
-  const cellOf = { "Γεωχημική": 16, "Δειγματοληπτική": 11, "Αναλυτική": 15 };
   const robustCell = { "Μέτρησης": 5, "Δειγματοληπτική": 8, "Αναλυτική": 12 };
   const panelOf = { "Μέτρησης": 1, "Δειγματοληπτική": 2, "Αναλυτική": 3 };
   page.bars.forEach((bar, i) => {
@@ -215,7 +327,7 @@ function checkCharts(name, page) {
     for (const r of bar.rects) {
       const label = labelOf(r.title), v = valueOf(r.title);
       if (r.cls.startsWith("s")) {
-        check(r.title.endsWith(`${cells[cellOf[label]]}%`), `${where}: share title ${r.title}`);
+        check(r.title.endsWith(` ${report[i].shares[label].trim()}%`), `${where}: share title ${r.title}`);
         check(near(r.x, shareX) && near(r.width, at(v, 100)) && near(r.drawn, r.width),
               `${where}: share ${label} ${v} at ${r.x} width ${r.width}`);
         shareX += r.width;
@@ -258,7 +370,7 @@ function sortedRight(page, column, direction) {
 }
 
 async function checkSorting(name, tab) {
-  for (const column of [5, 14]) {
+  for (const column of [5, 11, 14]) {
     await tab.click(`#t thead button[data-c="${column}"]`);
     check(sortedRight(await tab.evaluate(readPage), column, 1), `${name}: ascending by column ${column}`);
     await tab.click(`#t thead button[data-c="${column}"]`);
@@ -323,7 +435,7 @@ try {
       await tab.open(url);
       const page = await tab.evaluate(readPage);
       checkFigures(c.name, page, report, nonpositive, unsettled, dataName);
-      checkCharts(c.name, page);
+      checkCharts(c.name, page, report);
       if (c.screenshot) await tab.screenshot(path.join(out, c.screenshot), 1600);
       await checkSorting(c.name, tab);
       check(tab.errors.length === 0, `${c.name}: ${tab.errors.join("; ")}`);

@@ -1,6 +1,7 @@
 // The results page's pieces: numbers as the reports write them but never as
-// asterisks, names from their code pages escaped for HTML, the marks, the
-// common scale and the bars on it, and the page as a whole.
+// asterisks, names from their code pages escaped for HTML, the shares of the
+// measurement variance, the marks, the common scale and the bars on it, and
+// the page as a whole.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -157,6 +158,26 @@ TEST(Marks, ClassicalAndRobustDifferByMoreThanAFactorOf1_5) {
             << c.robust << " " << c.classical;
 }
 
+TEST(SharesOfMeasurement, FromTheVariancesInExtendedPrecisionRoundedOnce) {
+    struct Case {
+        float variance, sm;
+        const char* shown;
+    };
+    const Case cases[] = {
+        // The two-site worked example: R5 8.9916496, 2.5690427, 11.5606918.
+        {8.9916496f, 11.5606918f, "77.777779"},
+        {2.5690427f, 11.5606918f, "22.222223"},
+        // Float arithmetic, quotient and product each rounded, gives 39.120438.
+        {16.3140812f, 41.702198f, "39.120434"},
+        {0.0f, 0.0565611f, "0.000000"},
+        {4.7527299f, 4.7527299f, "100.000000"},
+        {1e-45f, 1e-45f, "100.000000"},  // the smallest variances still divide
+        {0.0f, 0.0f, "NaN"},             // no measurement variance
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(number(share_of_measurement(c.variance, c.sm), 6), c.shown) << c.variance << " " << c.sm;
+}
+
 analysis::ClassicalFigures classical_of(float v) {
     analysis::ClassicalFigures c{};
     for (float* f : {&c.rel_b, &c.rel_e, &c.rel_m, &c.fac_b, &c.fac_e, &c.fac_m, &c.ybar}) *f = v;
@@ -166,6 +187,8 @@ analysis::ClassicalFigures classical_of(float v) {
 analysis::RobustFigures robust_of(float v) {
     analysis::RobustFigures r{};
     for (float* f : {&r.share_l, &r.share_b, &r.share_e, &r.rel_b, &r.rel_e, &r.am, &r.eu_rel}) *f = v;
+    r.var_b = r.var_e = v;
+    r.sm = 2 * v;
     return r;
 }
 
@@ -186,6 +209,14 @@ TEST(Marks, OnTheRowsThatNeedALook) {
     r.share_b = nan_value;
     EXPECT_TRUE(marks_of(row_of(name, classical_of(10), r, true)).not_a_number);
     EXPECT_TRUE(marks_of(row_of(name, classical_of(infinity), robust_of(10), false)).not_a_number);
+    // The shares of a zero measurement variance, 0/0, are no figures of the
+    // reports: NaN on the page, but not marked.
+    r = robust_of(10);
+    r.var_b = r.var_e = r.sm = 0;
+    const Row row = row_of(name, classical_of(10), r, false);
+    EXPECT_TRUE(std::isnan(row.figure[sampling_of_measurement]));
+    EXPECT_TRUE(std::isnan(row.figure[analytical_of_measurement]));
+    EXPECT_FALSE(marks_of(row).any());
 
     r = robust_of(10);
     r.unsettled = true;
@@ -254,7 +285,8 @@ TEST(Scale, BarsAsLongAsTheirValues) {
     EXPECT_NEAR(bar_length(83.636360f, 100, 200), 167.27272, 1e-4);
 }
 
-// A page of the two-site worked example and of variables that call for marks.
+// A page of the two-site worked example and of variables that call for
+// marks; the third variable has no measurement variance.
 std::string page_of(int variables, float beyond_scale) {
     static Page page;  // large: every row of a run
     std::string typed(greek::console<"Δεδομένα">);
@@ -268,6 +300,10 @@ std::string page_of(int variables, float beyond_scale) {
         r.share_b = 12.727271f;
         r.share_e = 3.636363f;
         r.eu_rel = i == 0 ? beyond_scale : 20.0f;
+        r.var_b = 8.9916496f;
+        r.var_e = 2.5690427f;
+        r.sm = 11.5606918f;
+        if (i == 2) r.var_b = r.var_e = r.sm = 0;
         char field[name_field + 1];
         std::snprintf(field, sizeof field, "V%-17d", i + 1);
         page.add({field, name_field}, c, r, false);
@@ -297,6 +333,19 @@ TEST(Page, SelfContainedWithCrLfLineEnds) {
         EXPECT_EQ(count(page, outside), 0u) << outside;
     EXPECT_NE(page.find("<title>Αποτελέσματα: Δεδομένα.csv</title>"), std::string::npos);
     EXPECT_EQ(count(page, "<tr><td>"), 3u);
+    // Number, name, marks and thirteen figures, the shares of the measurement
+    // variance after the sampling and the analytical factor; 0/0 is NaN there
+    // and no mark (the third row is not flagged).
+    EXPECT_EQ(count(page, "<button type=\"button\" data-c="), 16u);
+    EXPECT_EQ(count(page, "<th colspan=\"4\" class=\"gs\">Δειγματοληπτική</th>"
+                          "<th colspan=\"4\" class=\"ga\">Αναλυτική</th></tr>"), 1u);
+    const std::size_t row2 = page.find("<tr><td>2</td>"), row3 = page.find("<tr><td>3</td>");
+    const std::string second = page.substr(row2, row3 - row2);
+    EXPECT_EQ(count(second, "<td"), 16u);
+    EXPECT_NE(second.find("<td>10.000000</td><td>77.777779</td><td>10.000000</td>"), std::string::npos);
+    EXPECT_TRUE(second.ends_with("<td>10.000000</td><td>22.222223</td></tr>\r\n"));
+    const std::string third = page.substr(row3, page.find("</tr>", row3) - row3);
+    EXPECT_EQ(count(third, "<td>NaN</td>"), 2u);
     EXPECT_EQ(count(page, "<g class=\"v\""), 3u);
     // The second variable's row: on the common scale to 20 % each
     // uncertainty of 10 % is a bar of 100 units, the shares stacked.
