@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "analysis/anova.hpp"
+#include "intake/cells.hpp"
 #include "intake/data_file.hpp"
 #include "intake/spreadsheet.hpp"
 #include "intake/work_files.hpp"
@@ -54,14 +55,15 @@ void waiting_banner() {
 
 // The one console line of the second phase: a variable whose robust
 // analysis ended without its scales settling, named by its name field
-// (trailing blanks dropped).
+// (trailing blanks dropped) in the console's code page.
 void unsettled_notice(std::string_view field) {
     using records::fields::literal;
+    const std::string name = intake::console_name(field);
     records::write_formatted(
         console_out(),
         {literal(greek::console<"ΠΡΟΣΟΧΗ: Η ΕΥΣΤΑΘΗΣ ΑΝΑΛΥΣΗ ΤΗΣ ΜΕΤΑΒΛΗΤΗΣ ">), records::fields::text(),
          literal(greek::console<" ΣΤΑΜΑΤΗΣΕ ΧΩΡΙΣ ΝΑ ΣΥΓΚΛΙΝΕΙ">)},
-        {records::without_trailing_blanks(field)});
+        {std::string_view(name)});
 }
 
 }  // namespace

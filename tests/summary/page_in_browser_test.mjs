@@ -185,13 +185,6 @@ function checkSharesOfMeasurement(where, cells, variable) {
 
 const factorColumns = [4, 7, 11];
 
-// The capital letters of code page 737, as the console writes them.
-const console737 = (text) =>
-  Array.from(text, (c) => {
-    const k = "ΑΒΓΔΕΖΗΘΙΚΛΜΝΞΟΠΡΣΤΥΦΧΨΩ".indexOf(c);
-    return k < 0 ? c : String.fromCharCode(0x80 + k);
-  }).join("");
-
 // Code page 737 as the console writes it: its upper half.
 const upper737 = String.fromCodePoint(
   0x0391, 0x0392, 0x0393, 0x0394, 0x0395, 0x0396, 0x0397, 0x0398, 0x0399, 0x039A, 0x039B, 0x039C, 0x039D, 0x039E, 0x039F, 0x03A0,
@@ -220,15 +213,14 @@ function consoleCounts(lines) {
   return { sites: count("Ο ΑΡΙΘΜΟΣ ΘΕΣΕΩΝ ΜΕ ΔΙΠΛΑ ΔΕΙΓΜΑΤΑ ΕΙΝΑΙ:"), variables: count("Ο ΑΡΙΘΜΟΣ ΤΩΝ ΜΕΤΑΒΛΗΤΩΝ ΕΙΝΑΙ:") };
 }
 
-// The names of the variables whose robust analysis the console says did not settle.
-function unsettledNames(consoleBytes) {
-  const before = console737("ΠΡΟΣΟΧΗ: Η ΕΥΣΤΑΘΗΣ ΑΝΑΛΥΣΗ ΤΗΣ ΜΕΤΑΒΛΗΤΗΣ ");
-  const after = console737(" ΣΤΑΜΑΤΗΣΕ ΧΩΡΙΣ ΝΑ ΣΥΓΚΛΙΝΕΙ");
+// The names of the variables whose robust analysis the console says did not
+// settle, as the console shows them (code page 737).
+function unsettledNames(lines) {
+  const before = "ΠΡΟΣΟΧΗ: Η ΕΥΣΤΑΘΗΣ ΑΝΑΛΥΣΗ ΤΗΣ ΜΕΤΑΒΛΗΤΗΣ ", after = " ΣΤΑΜΑΤΗΣΕ ΧΩΡΙΣ ΝΑ ΣΥΓΚΛΙΝΕΙ";
   const names = new Set();
-  for (const line of consoleBytes.toString("latin1").split("\r\n")) {
+  for (const line of lines) {
     const start = line.indexOf(before), end = line.indexOf(after);
-    if (start >= 0 && end > start)
-      names.add(shown(decode1253(Buffer.from(line.slice(start + before.length, end), "latin1"))));
+    if (start >= 0 && end > start) names.add(line.slice(start + before.length, end));
   }
   return names;
 }
@@ -354,7 +346,7 @@ function checkFigures(name, page, report, shown, skipped, counts, unsettled, dat
         check(cell === field.trim(), `${where}, column ${3 + k}: ${cell} for ${field.trim()}`);
       }
     });
-    const marks = expectedMarks(variable, work.nonpositive, unsettled.has(variable.name),
+    const marks = expectedMarks(variable, work.nonpositive, unsettled.has(onConsole(work.name)),
                                 work.lost > 0 ? `${work.used}/${counts.sites}` : null);
     check(cells[2] === marks, `${where}: marks "${cells[2]}" for "${marks}"`);
   });
@@ -490,8 +482,8 @@ try {
       check(run.status === 0, `${c.name}: the program ended with ${run.status}`);
       const dataName = c.input.split("\n")[0].slice(0, 40).replace(/ +$/, "");
       const report = readReport(path.join(dir, "resultsX.txt"));
-      const unsettled = unsettledNames(run.stdout);
       const lines = consoleLines(run.stdout);
+      const unsettled = unsettledNames(lines);
       const counts = consoleCounts(lines);
       const work = workVariables(path.join(dir, "ANOV.TXT"), counts.variables, counts.sites);
       const shown = work.filter(analysed), skipped = work.filter((w) => !analysed(w));
