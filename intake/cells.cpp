@@ -27,7 +27,8 @@ void append_for_console(std::string_view cp1253, std::string& out) {
 // A cell's text is shown up to this many characters, then "...".
 constexpr std::size_t shown_text = 30;
 
-// "ΣΤΗΛΗ 3: Cu", or the site-number column.
+// What follows "ΣΤΗΛΗ " in naming a column: "3: Cu", or for the site-number
+// column "4: Ο ΑΡΙΘΜΟΣ ΤΗΣ ΘΕΣΗΣ".
 std::string column_words(const Header& header, int ncol, int column) {
     std::string words = std::to_string(column);
     words += ": ";
@@ -43,16 +44,6 @@ std::string_view trimmed(std::string_view text) {
     if (first == std::string_view::npos) return {};
     return text.substr(first, text.find_last_not_of(" \t\r") + 1 - first);
 }
-
-}  // namespace
-
-std::string console_name(std::string_view field) {
-    std::string name;
-    append_for_console(records::without_trailing_blanks(field.substr(0, name_field)), name);
-    return name;
-}
-
-namespace {
 
 // The block's opening: the verdict and the line.
 void wrong_line(int number) {
@@ -71,6 +62,12 @@ void wrong_line(int number) {
 }
 
 }  // namespace
+
+std::string console_name(std::string_view field) {
+    std::string name;
+    append_for_console(records::without_trailing_blanks(field.substr(0, name_field)), name);
+    return name;
+}
 
 void report_blank_row(int line, const records::Channel& data, std::string_view message,
                       const records::Where& where) {
