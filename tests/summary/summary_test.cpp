@@ -285,6 +285,16 @@ TEST(Scale, BarsAsLongAsTheirValues) {
     EXPECT_NEAR(bar_length(83.636360f, 100, 200), 167.27272, 1e-4);
 }
 
+// The bytes of a page as its file holds them.
+std::string written_page(const Page& page) {
+    testing_support::ScratchDir dir;
+    records::File file;
+    file.open(dir.file("resultsX.html"));
+    page.write(file);
+    file.close();
+    return dir.read("resultsX.html");
+}
+
 // A page of the two-site worked example and of variables that call for
 // marks; the third variable has no measurement variance.
 std::string page_of(int variables, float beyond_scale) {
@@ -308,12 +318,7 @@ std::string page_of(int variables, float beyond_scale) {
         std::snprintf(field, sizeof field, "V%-17d", i + 1);
         page.add({field, name_field}, c, r, false, 2);
     }
-    testing_support::ScratchDir dir;
-    records::File file;
-    file.open(dir.file("resultsX.html"));
-    page.write(file);
-    file.close();
-    return dir.read("resultsX.html");
+    return written_page(page);
 }
 
 std::size_t count(const std::string& text, const std::string& what) {
@@ -384,12 +389,7 @@ std::string page_with_missing_values(bool analysed) {
     if (analysed) page.add("Cu                ", c, r, false, 8);
     page.add_not_analysed("Pb                ", 1);
     if (analysed) page.add("Zn                ", c, r, false, 6);
-    testing_support::ScratchDir dir;
-    records::File file;
-    file.open(dir.file("resultsX.html"));
-    page.write(file);
-    file.close();
-    return dir.read("resultsX.html");
+    return written_page(page);
 }
 
 TEST(Page, VariablesThatLostSitesMarkedAndThoseNotAnalysedListed) {
