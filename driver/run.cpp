@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "analysis/anova.hpp"
+#include "intake/cells.hpp"
 #include "intake/data_file.hpp"
 #include "intake/spreadsheet.hpp"
 #include "intake/work_files.hpp"
@@ -30,6 +31,8 @@ analysis::Table data;
 analysis::Table dataln;
 analysis::Work work;
 summary::Page page;
+intake::MissingValues missing;
+intake::SiteGaps gaps;
 
 // Writes the prompt and reads one real. A null answer (a lone comma or a
 // slash) gives no value, so the same prompt is asked again.
@@ -52,14 +55,15 @@ void waiting_banner() {
 
 // The one console line of the second phase: a variable whose robust
 // analysis ended without its scales settling, named by its name field
-// (trailing blanks dropped).
+// (trailing blanks dropped) in the console's code page.
 void unsettled_notice(std::string_view field) {
     using records::fields::literal;
+    const std::string name = intake::console_name(field);
     records::write_formatted(
         console_out(),
         {literal(greek::console<"ΠΡΟΣΟΧΗ: Η ΕΥΣΤΑΘΗΣ ΑΝΑΛΥΣΗ ΤΗΣ ΜΕΤΑΒΛΗΤΗΣ ">), records::fields::text(),
          literal(greek::console<" ΣΤΑΜΑΤΗΣΕ ΧΩΡΙΣ ΝΑ ΣΥΓΚΛΙΝΕΙ">)},
-        {records::without_trailing_blanks(field)});
+        {std::string_view(name)});
 }
 
 }  // namespace
@@ -90,9 +94,9 @@ int talvero4a_gr() {
     anov.open("ANOV.TXT");
     anovln.open("ANOVLN.TXT");
     intake::read_header(datafile, af2);
-    intake::reade(datafile, a2, a2ln, nsample, ncol);
+    intake::reade(datafile, spreadsheet.form(), af2, a2, a2ln, nsample, ncol, missing);
     intake::printf(af2, ncol);
-    intake::printe(anov, anovln, a2, a2ln, nsample, ncol, af2);
+    intake::printe(anov, anovln, a2, a2ln, nsample, ncol, af2, missing);
     anov.close();
     anovln.close();
     datafile.close();
@@ -102,7 +106,6 @@ int talvero4a_gr() {
     control.open("FILETP.CTL");
     const int nlabs = nsample;
     const int nb = ncol;
-    const analysis::Design design{nlabs, 2, 2};
     anov.open("ANOV.TXT");
     anovln.open("ANOVLN.TXT");
     File results;
@@ -112,17 +115,31 @@ int talvero4a_gr() {
     page.start(std::string_view(afile, sizeof afile), nsample, cf, cl);
     for (int ib = 1; ib <= nb; ++ib) {
         intake::read_names(anov, anovln, control, names);
+        // A variable that lost sites to missing values is analysed on its
+        // complete sites, if it has enough of them; its values are read
+        // first, to know how many.
+        const bool lost = missing.lost_sites(ib - 1);
+        int used = nlabs;
+        if (lost) {
+            intake::read_values_with_gaps(anov, anovln, nlabs, data, dataln, gaps);
+            used = intake::keep_complete_sites(data, dataln, gaps, nlabs);
+            if (used < intake::min_complete_sites) {
+                page.add_not_analysed(names.field_text(), used);
+                continue;
+            }
+        }
+        const analysis::Design design{used, 2, 2};
         variable.open(names.namex_text());
         shares.open(names.namep_text());
-        report::write_header_rows(results, variable, names.field_text(), nsample, cf);
-        intake::read_values(anov, anovln, nlabs, data, dataln);
+        report::write_header_rows(results, variable, names.field_text(), used, cf);
+        if (!lost) intake::read_values(anov, anovln, nlabs, data, dataln);
         const analysis::ClassicalFigures classical = analysis::anova(data, dataln, design, cf, work);
         report::write_classical_block(results, variable, classical, cl);
         const analysis::RobustFigures robust = analysis::ranova(data, design, cf, work);
         if (robust.unsettled) unsettled_notice(names.field_text());
         report::write_robust_block(results, variable, shares, robust, cl, names.ff_text());
         report::write_closing_rows(results);
-        page.add(names.field_text(), classical, robust, summary::holds_zero_or_negative(data, nlabs));
+        page.add(names.field_text(), classical, robust, summary::holds_zero_or_negative(data, used), used);
         variable.close();
         shares.close();
     }
@@ -131,7 +148,7 @@ int talvero4a_gr() {
     results.close();
     control.close();
 
-    // The results page, when the run analysed a variable.
+    // The results page, when the run has a variable.
     if (page.variables() > 0) {
         File html;
         html.open(summary::page_name);

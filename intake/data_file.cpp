@@ -1,8 +1,11 @@
 #include "intake/data_file.hpp"
 
 #include <algorithm>
+#include <string>
 
 #include "analysis/logarithm.hpp"
+#include "intake/cells.hpp"
+#include "intake/work_files.hpp"
 #include "records/ending.hpp"
 #include "records/greek.hpp"
 #include "records/records.hpp"
@@ -60,9 +63,16 @@ void read_header(records::Channel& data, Header& header) {
 }
 
 int count_rows(records::Channel& data) {
-    int isam = 0;
-    char discarded;
-    while (records::read_character(data, discarded)) ++isam;
+    int rows = 0, isam = 0;
+    bool holds;
+    while (records::read_record_holding(data, holds)) {
+        ++rows;
+        if (!holds) continue;
+        // A row of nothing but separators before this one would shift every
+        // row after it: the first such row is named.
+        if (isam < rows - 1) report_blank_row(isam + 2, data, "End of file");
+        isam = rows;
+    }
     return isam;
 }
 
@@ -92,23 +102,99 @@ void check_row_count(int isam) {
     records::orderly_stop();
 }
 
-void reade(records::Channel& data, MeasurementTable& a, MeasurementTable& aln, int nsample,
-           int ncol) {
+namespace {
+
+// A row that cannot be read, or that holds nothing but separators, named on
+// the console; the run then ends as the free-form reading ends it.
+[[noreturn]] void bad_row(records::File& data, SpreadsheetForm form, const Header& header, int ncol,
+                          int line, const records::RowRead& read) {
+    if (read.blank) report_blank_row(line, data, "End of file");
+    const int column = static_cast<int>(std::min<std::int64_t>(read.item, ncol + 1));
+    if (read.failure == records::RowRead::Failure::short_row) {
+        report_bad_cell(header, ncol, {line, column, {}, CellAdvice::short_row}, data,
+                        records::row_failure_message(read));
+    }
+    const std::string message = records::row_failure_message(read);
+    const std::string as_read(read.text);
+    const std::string as_written = cell_as_written(data, form, line, read.field);
+    const CellAdvice advice = column > ncol ? CellAdvice::site_number : CellAdvice::value;
+    report_bad_cell(header, ncol, {line, column, as_written.empty() ? as_read : as_written, advice}, data,
+                    message);
+}
+
+// The notices of the variables that lost sites to missing values, after the
+// verdict that the file's shape is right.
+void missing_value_notices(const Header& header, const MissingValues& missing, int nsample, int ncol) {
+    for (int j = 0; j < ncol; ++j) {
+        if (!missing.lost_sites(j)) continue;
+        std::string line(greek::console<"ΠΡΟΣΟΧΗ: Η ΜΕΤΑΒΛΗΤΗ ">);
+        line += console_name(header_field(header, j + 1));
+        line += greek::console<" ΕΧΕΙ ΚΕΝΑ ΚΕΛΙΑ - ">;
+        const std::string complete = std::to_string(missing.complete[j]);
+        const std::string sites = std::to_string(nsample);
+        if (missing.complete[j] >= min_complete_sites) {
+            line += greek::console<"ΑΝΑΛΥΕΤΑΙ ΣΕ ">;
+            line += complete;
+            line += greek::console<" ΑΠΟ ΤΙΣ ">;
+            line += sites;
+            line += greek::console<" ΘΕΣΕΙΣ">;
+        } else {
+            line += greek::console<"ΔΕΝ ΑΝΑΛΥΕΤΑΙ (ΠΛΗΡΕΙΣ ΘΕΣΕΙΣ: ">;
+            line += complete;
+            line += greek::console<" ΑΠΟ ">;
+            line += sites;
+            line += ')';
+        }
+        write_line(console_out(), line);
+    }
+}
+
+}  // namespace
+
+void reade(records::File& data, SpreadsheetForm form, const Header& header, MeasurementTable& a,
+           MeasurementTable& aln, int nsample, int ncol, MissingValues& missing) {
+    const auto width = static_cast<std::size_t>(ncol + 1);
+    std::fill_n(missing.any, width, false);
     float row[md];
+    bool nulls[md] = {};  // all false between rows
     for (int i = 0; i < nsample; ++i) {
         for (int k = 0; k < 4; ++k) {
-            // A null value leaves its entry as it was: zero.
-            std::fill_n(row, ncol + 1, 0.0f);
-            records::read_list(data, std::span<float>(row, static_cast<std::size_t>(ncol + 1)));
+            // A null value, and a value after a slash, leaves its entry as
+            // it was: zero.
+            std::fill_n(row, width, 0.0f);
+            const records::RowRead read =
+                records::read_row(data, std::span<float>(row, width), std::span<bool>(nulls, width));
+            if (read.blank || read.failure != records::RowRead::Failure::none)
+                bad_row(data, form, header, ncol, 4 * i + k + 2, read);
             for (int j = 0; j <= ncol; ++j) a[j][i][k] = row[j];
-            for (int j = 0; j < ncol; ++j) aln[j][i][k] = analysis::ln(row[j]);
+            if (read.nulls == 0) {
+                for (int j = 0; j < ncol; ++j) aln[j][i][k] = analysis::ln(row[j]);
+                continue;
+            }
+            // A missing value has no logarithm.
+            for (int j = 0; j <= ncol; ++j) {
+                if (!nulls[j]) {
+                    if (j < ncol) aln[j][i][k] = analysis::ln(row[j]);
+                    continue;
+                }
+                nulls[j] = false;
+                if (!missing.any[j]) {
+                    missing.any[j] = true;
+                    std::fill_n(missing.rows[j], nsample, std::uint8_t{0});
+                }
+                missing.rows[j][i] |= static_cast<std::uint8_t>(1u << k);
+            }
         }
     }
 
+    // An empty site number on rows 2 to 4 of a site is that of its first row
+    // (merged cells); on the first row it leaves the site without a number.
     const float(&site)[nd][4] = a[ncol];
+    const bool unnumbered = missing.any[ncol];
     for (int i = 0; i < nsample; ++i) {
-        for (int k = 1; k < 4; ++k) {
-            if (site[i][k] == site[i][0]) continue;
+        const unsigned empty = unnumbered ? missing.rows[ncol][i] : 0u;
+        for (int k = 0; k < 4; ++k) {
+            if (k == 0 ? (empty & 1u) == 0 : (empty >> k & 1u) != 0 || site[i][k] == site[i][0]) continue;
             stop_block({records::fields::literal(greek::console<"ΥΠΑΡΧΕΙ ΛΑΘΟΣ ΣΤΟ ΔΕΙΓΜΑ:  ">),
                         records::fields::integer(4),
                         records::fields::literal(greek::console<"   ΤΟΥ ΑΡΧΕΙΟΥ ΤΩΝ ΔΕΔΟΜΕΝΩΝ">)},
@@ -116,6 +202,10 @@ void reade(records::Channel& data, MeasurementTable& a, MeasurementTable& aln, i
                        greek::console<"ΠΑΡΑΚΑΛΩ ΔΙΟΡΘΩΣΤΕ ΤΟ ΛΑΘΟΣ ΚΑΙ ΞΑΝΑΔΟΚΙΜΑΣΤΕ">);
             records::orderly_stop();
         }
+    }
+    for (int j = 0; j < ncol; ++j) {
+        if (missing.any[j])
+            missing.complete[j] = static_cast<int>(std::count(missing.rows[j], missing.rows[j] + nsample, 0));
     }
 
     using records::fields::integer;
@@ -130,6 +220,7 @@ void reade(records::Channel& data, MeasurementTable& a, MeasurementTable& aln, i
     records::write_list(console_out(), {});
     records::write_list(console_out(), {});
     write_line(console_out(), greek::console<"Η ΜΟΡΦΗ ΤΟΥ ΑΡΧΕΙΟΥ ΤΩΝ ΔΕΔΟΜΕΝΩΝ ΕΙΝΑΙ ΟΡΘΗ">);
+    missing_value_notices(header, missing, nsample, ncol);
     close_block();
 }
 

@@ -2,8 +2,10 @@
 // loaded from its rows, and the console verdicts on its shape.
 #pragma once
 
+#include <cstdint>
 #include <span>
 
+#include "intake/spreadsheet.hpp"
 #include "records/channel.hpp"
 
 namespace intake {
@@ -37,7 +39,11 @@ HeaderCommas read_header_commas(records::Channel& data, char (&af)[header_width]
 // Reads the header line into header.af and records its comma positions.
 void read_header(records::Channel& data, Header& header);
 
-// Counts the rows after the header up to the end of the file.
+// Counts the rows after the header up to the last one that holds anything
+// but blanks, commas and semicolons: the rows of nothing but separators that
+// spreadsheets leave below a table, empty lines among them, are no data rows.
+// Such a row before a data row, which would shift every row after it, is
+// named on the console (cells.hpp) and ends the run.
 int count_rows(records::Channel& data);
 
 // Refuses a data file that the tables cannot hold: a comma beyond the
@@ -53,11 +59,34 @@ void refuse_beyond_limits(HeaderCommas commas, int isam);
 // an orderly stop after its message block and a pause.
 void check_row_count(int isam);
 
+// The values that the data rows leave empty: a null value (an empty field,
+// or the nulls of a repeat count) in a variable's column is a missing value,
+// not a zero. Column j is 0-based; column ncol holds the site numbers.
+struct MissingValues {
+    bool any[md];               // column j has a null value
+    std::uint8_t rows[md][nd];  // of such a column, per site its rows with a null value (bit k: row k + 1)
+    int complete[md];           // of such a variable, its sites with all four values
+
+    bool lost_sites(int j) const { return any[j]; }
+};
+
 // Reads the nsample * 4 data rows into a and their natural logarithms into
-// aln, checks the site numbers (an orderly stop at the first site whose four
-// rows disagree) and reports the counts.
-void reade(records::Channel& data, MeasurementTable& a, MeasurementTable& aln, int nsample,
-           int ncol);
+// aln, with the missing values in missing (their entries in a stay zero,
+// those in aln are not set). A row that cannot be read, or that holds nothing
+// but separators, is named on the console (cells.hpp) and ends the run.
+// Checks the site numbers: a site's rows 2 to 4 may leave the number empty
+// (merged cells) and take that of its first row; a site whose first row has
+// no number, or whose rows disagree, ends the run in an orderly stop, at the
+// first such site. Then reports the counts, and names each variable that
+// lost sites to missing values, and each that is left with fewer than two
+// complete sites and is not analysed. data is read as the comma file that a
+// file of form stands for (spreadsheet.hpp); header is its header line.
+void reade(records::File& data, SpreadsheetForm form, const Header& header, MeasurementTable& a,
+           MeasurementTable& aln, int nsample, int ncol, MissingValues& missing);
+
+// Whether a variable that lost sites to missing values has enough complete
+// sites to be analysed: at least two.
+inline constexpr int min_complete_sites = 2;
 
 // The pause: waits until the user ends a line with Enter.
 void pause_for_enter();

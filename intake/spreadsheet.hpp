@@ -78,6 +78,8 @@ public:
     explicit SpreadsheetReading(std::size_t lookahead);
 
     void set_form(SpreadsheetForm form);
+    // The form set, that of a comma file without the mark if none was.
+    const SpreadsheetForm& form() const { return form_; }
 
     long read(Source& source, char* bytes, std::size_t n) override;
     void restart() override;

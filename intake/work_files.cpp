@@ -1,10 +1,12 @@
 #include "intake/work_files.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "records/ascii.hpp"
 #include "records/channel.hpp"
 #include "records/records.hpp"
+#include "records/render.hpp"
 
 namespace intake {
 
@@ -59,15 +61,39 @@ void printf(const Header& header, int ncol) {
     control.close();
 }
 
+namespace {
+
+// A missing value in a value record: the null 1*, where a value's 16
+// characters would stand, its end where a value's last digit is.
+constexpr std::string_view null_item = "          1*    ";
+static_assert(null_item.size() == records::free_real_width);
+
+// A value record of a site with missing values.
+void write_with_gaps(records::Channel& to, const float (&site)[4], unsigned gaps) {
+    records::Item items[4] = {site[0], site[1], site[2], site[3]};
+    for (int k = 0; k < 4; ++k)
+        if ((gaps >> k & 1u) != 0) items[k] = records::Item(null_item);
+    records::write_list(to, items);
+}
+
+}  // namespace
+
 void printe(records::Channel& anov, records::Channel& anovln, const MeasurementTable& a,
-            const MeasurementTable& aln, int nsample, int ncol, const Header& header) {
+            const MeasurementTable& aln, int nsample, int ncol, const Header& header,
+            const MissingValues& missing) {
     for (int j = 1; j <= ncol; ++j) {
         const std::string_view field = header_field(header, j);
         records::write_line(anov, field);
         records::write_line(anovln, field);
         const float(&values)[nd][4] = a[j - 1];
         const float(&logs)[nd][4] = aln[j - 1];
+        const std::uint8_t* gaps = missing.lost_sites(j - 1) ? missing.rows[j - 1] : nullptr;
         for (int i = 0; i < nsample; ++i) {
+            if (gaps != nullptr && gaps[i] != 0) {
+                write_with_gaps(anov, values[i], gaps[i]);
+                write_with_gaps(anovln, logs[i], gaps[i]);
+                continue;
+            }
             records::write_list(anov, {values[i][0], values[i][1], values[i][2], values[i][3]});
             records::write_list(anovln, {logs[i][0], logs[i][1], logs[i][2], logs[i][3]});
         }
@@ -106,6 +132,51 @@ void read_values(records::Channel& anov, records::Channel& anovln, int nlabs,
         read_site(anov, data[i]);
         read_site(anovln, dataln[i]);
     }
+}
+
+namespace {
+
+// One value record read as a row; returns the rows whose value is null, whose
+// entries are set to 0. A record that cannot be read ends the run.
+unsigned read_site_with_gaps(records::Channel& from, float (&site)[analysis::mbatch][analysis::mrep]) {
+    float values[4] = {};
+    bool nulls[4] = {};
+    const records::RowRead read = records::read_row(from, values, nulls);
+    if (read.failure != records::RowRead::Failure::none) records::fail_row(read, from);
+    site[0][0] = values[0];
+    site[0][1] = values[1];
+    site[1][0] = values[2];
+    site[1][1] = values[3];
+    unsigned gaps = 0;
+    for (int k = 0; k < 4; ++k) gaps |= static_cast<unsigned>(nulls[k]) << k;
+    return gaps;
+}
+
+}  // namespace
+
+void read_values_with_gaps(records::Channel& anov, records::Channel& anovln, int nlabs,
+                           analysis::Table& data, analysis::Table& dataln, SiteGaps& gaps) {
+    for (int i = 0; i < nlabs; ++i) {
+        const unsigned raw = read_site_with_gaps(anov, data[i]);
+        gaps[i] = static_cast<std::uint8_t>(raw | read_site_with_gaps(anovln, dataln[i]));
+    }
+}
+
+int keep_complete_sites(analysis::Table& data, analysis::Table& dataln, const SiteGaps& gaps,
+                        int nlabs) {
+    int used = 0;
+    for (int i = 0; i < nlabs; ++i) {
+        if (gaps[i] != 0) continue;
+        if (used != i) {
+            // The two samples of two analyses that a site holds.
+            for (int j = 0; j < 2; ++j) {
+                std::copy_n(data[i][j], 2, data[used][j]);
+                std::copy_n(dataln[i][j], 2, dataln[used][j]);
+            }
+        }
+        ++used;
+    }
+    return used;
 }
 
 }  // namespace intake

@@ -3,6 +3,7 @@
 // the first phase of a run to the second, and their read-back.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "analysis/anova.hpp"
@@ -37,8 +38,12 @@ void report_name(std::string_view stem, std::string& name);
 void printf(const Header& header, int ncol);
 
 // Writes each variable's name record and value records to the two work files.
+// A missing value is written as the null `1*` (a repeat count of one with
+// no value), which reading takes as a null, so that every site keeps its
+// four values in its record.
 void printe(records::Channel& anov, records::Channel& anovln, const MeasurementTable& a,
-            const MeasurementTable& aln, int nsample, int ncol, const Header& header);
+            const MeasurementTable& aln, int nsample, int ncol, const Header& header,
+            const MissingValues& missing);
 
 // The names of one variable, read back in its cycle.
 struct VariableNames {
@@ -63,5 +68,21 @@ void read_names(records::Channel& anov, records::Channel& anovln, records::Chann
 // data and dataln, samples j and analyses k in the order (1,1) (1,2) (2,1) (2,2).
 void read_values(records::Channel& anov, records::Channel& anovln, int nlabs,
                  analysis::Table& data, analysis::Table& dataln);
+
+// Per site of a variable, the rows whose value is missing (bit k: row
+// k + 1); 0 for a complete site.
+using SiteGaps = std::uint8_t[analysis::mlabs];
+
+// As read_values, for a variable with missing values: each value record is
+// read as one row, and its nulls are its missing values. gaps receives the
+// missing rows of every site; their entries in data and dataln are 0.
+void read_values_with_gaps(records::Channel& anov, records::Channel& anovln, int nlabs,
+                           analysis::Table& data, analysis::Table& dataln, SiteGaps& gaps);
+
+// Moves the complete sites of data and dataln to their front, in site order,
+// and returns how many there are: the sites a variable with missing values
+// is analysed on.
+int keep_complete_sites(analysis::Table& data, analysis::Table& dataln, const SiteGaps& gaps,
+                        int nlabs);
 
 }  // namespace intake

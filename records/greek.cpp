@@ -80,6 +80,13 @@ char cp1253_byte(char32_t character) {
     return '?';
 }
 
+char cp737_byte(char32_t character) {
+    if (character < 0x80) return static_cast<char>(character);
+    for (int i = 0; i < 128; ++i)
+        if (upper_half[i] == character) return static_cast<char>(0x80 + i);
+    return '?';
+}
+
 void append_cp737_as_utf8(std::string_view cp737, std::string& out) {
     for (const char c : cp737) {
         const auto b = static_cast<unsigned char>(c);

@@ -127,4 +127,8 @@ char32_t cp1253_character(unsigned char byte);
 // the code page lacks.
 char cp1253_byte(char32_t character);
 
+// The code page 737 byte of a Unicode character: '?' for a character that
+// the code page lacks.
+char cp737_byte(char32_t character);
+
 }  // namespace greek

@@ -210,6 +210,10 @@ Byte class_of(char c) { return byte_classes.of[static_cast<unsigned char>(c)]; }
 // For take_until, which hands over bytes as unsigned char values.
 bool ends_value(int c) { return byte_classes.of[c] != Byte::value; }
 
+// Whether a byte (as an unsigned char value) is anything but a blank, a
+// line end or a separator: a value's or a slash.
+bool holds_content(int c) { return byte_classes.of[c] == Byte::value || byte_classes.of[c] == Byte::slash; }
+
 using ascii::is_digit;
 
 // Eight bytes at a time: the bytes of a word loaded from memory, the first
@@ -417,24 +421,68 @@ const char* read_short_decimal(const char* p, const char* end, float& value) {
 // read_short_decimal on the bytes in the buffer.
 enum class Route { general, fast };
 
+using Failure = RowRead::Failure;
+
 class ListReader {
 public:
-    ListReader(Channel& from, std::span<float> vars, const Where& where, std::string& token, Route route)
-        : from_(from), vars_(vars), where_(where), token_(token), route_(route) {}
+    // bound: the read is one row bound to its record (read_row), with nulls
+    // the flags of its null fields; otherwise it may span records.
+    ListReader(Channel& from, std::span<float> vars, const Where& where, std::string& token, Route route,
+               bool bound = false, bool* nulls = nullptr)
+        : from_(from), vars_(vars), where_(where), token_(token), route_(route), bound_(bound),
+          nulls_(nulls) {}
 
     int run() {
-        if (from_.peek(where_) == Channel::end_of_data) end_of_file();
+        if (from_.peek(where_) == Channel::end_of_data) {
+            // No record at all: not a blank one.
+            record_ended_ = true;
+            fail(Failure::short_row, 1);
+            return 0;
+        }
         while (next_ < vars_.size()) {
             // The bytes are taken straight from the channel's buffer, as many
             // values as it holds whole before the channel is told how far the
             // read has come; only a value that runs past its end is gathered
             // into token_.
             const std::string_view bytes = from_.buffered(where_);
-            if (bytes.empty()) end_of_file();
+            if (bytes.empty()) {
+                end_of_record();
+                break;
+            }
             if (!take_buffered(bytes)) break;
         }
-        skip_rest_of_record();
+        if (!record_ended_) {
+            // A row that has held nothing but separators so far is blank
+            // only if the rest of its record is too.
+            if (bound_ && !content()) {
+                blank_ = !rest_of_record_holds_content();
+                return assigned_;
+            }
+            skip_rest_of_record();
+        }
+        blank_ = bound_ && !content();
         return assigned_;
+    }
+
+    bool failed() const { return failure_ != Failure::none; }
+
+    RowRead outcome() const {
+        RowRead read;
+        read.failure = failure_;
+        read.blank = blank_;
+        read.nulls = nulls_count_;
+        if (failed()) {
+            read.item = failure_item_;
+            read.field = failure_field_;
+            read.text = failure_text();
+        }
+        return read;
+    }
+
+    // Where the read failed, kept for the message until the next failure.
+    static std::string& failure_text() {
+        static std::string text;
+        return text;
     }
 
 private:
@@ -446,7 +494,8 @@ private:
     };
 
     // Takes the values, separators and blanks of bytes until the variables
-    // are filled, a slash ends the read (false then) or the bytes run out.
+    // are filled, a slash ends the read, a value fails or a bound read meets
+    // its line end (false then), or the bytes run out.
     bool take_buffered(std::string_view bytes) {
         const char* const begin = bytes.data();
         const char* const end = begin + bytes.size();
@@ -457,10 +506,16 @@ private:
             const Byte c = class_of(*p);
             if (c == Byte::line_end) {
                 ++p;
+                if (bound_) {
+                    from_.advance(static_cast<std::size_t>(p - begin));
+                    end_of_record();
+                    return false;
+                }
                 // A line end before any value or separator acts as a separator.
                 if (state_ == State::start) state_ = State::after_value;
             } else if (c == Byte::comma) {
                 ++p;
+                ++commas_;
                 // A comma that follows a value separates; one at the start of
                 // the read or after another comma (blanks and line ends
                 // between them) is a null value.
@@ -468,6 +523,7 @@ private:
                 state_ = State::after_comma;
             } else if (c == Byte::slash) {
                 from_.advance(static_cast<std::size_t>(p + 1 - begin));
+                slash_ = true;
                 return false;
             } else {
                 float number;
@@ -483,6 +539,7 @@ private:
                     // value is reached without a second look at the comma.
                     if (class_of(*p) == Byte::comma) {
                         ++p;
+                        ++commas_;
                         state_ = State::after_comma;
                     }
                     continue;
@@ -490,22 +547,33 @@ private:
                 value_end = p;
                 while (value_end != end && class_of(*value_end) == Byte::value) ++value_end;
                 from_.advance(static_cast<std::size_t>(p - begin));
+                bool read;
                 if (value_end != end) {
                     from_.advance(static_cast<std::size_t>(value_end - p));
-                    value(std::string_view(p, static_cast<std::size_t>(value_end - p)));
+                    read = value(std::string_view(p, static_cast<std::size_t>(value_end - p)));
                 } else {
                     token_.clear();
                     from_.take_until(ends_value, token_, where_);
-                    value(token_);
+                    read = value(token_);
                 }
                 state_ = State::after_value;
                 // The channel has come this far; the bytes after it are
                 // taken afresh from the buffer.
-                return true;
+                return read;
             }
         }
         from_.advance(static_cast<std::size_t>(p - begin));
         return true;
+    }
+
+    // The record's line end, or the end of the data, before every variable
+    // has its value. A free-form read that is not bound to its record fails
+    // only at the end of the data; a bound read takes an empty field after a
+    // last comma as null, and then any variable left is a short row.
+    void end_of_record() {
+        record_ended_ = true;
+        if (bound_ && state_ == State::after_comma) null_values(1);
+        if (next_ < vars_.size()) fail(Failure::short_row, static_cast<std::int64_t>(next_) + 1);
     }
 
     // Skips the rest of the record after the read. The end of the last value
@@ -522,56 +590,82 @@ private:
         from_.skip_record(where_);
     }
 
-    [[noreturn]] void end_of_file() { fail(where_, Action::reading, &from_, "End of file"); }
+    // Skips the rest of the record, telling whether it holds anything but
+    // blanks and separators.
+    bool rest_of_record_holds_content() {
+        for (int b; (b = from_.get(where_)) != Channel::end_of_data && b != '\n';) {
+            if (holds_content(b)) {
+                from_.skip_record(where_);
+                return true;
+            }
+        }
+        return false;
+    }
 
-    [[noreturn]] void bad(const char* what) {
-        from_.skip_record(where_);
-        std::string message = what;
-        message += " in item ";
-        message += std::to_string(values_ + 1);
-        message += " of list input";
-        fail(where_, Action::reading, &from_, message);
+    // A value, a repeat count or a slash has been met.
+    bool content() const { return assigned_ > 0 || tokens_ || slash_; }
+
+    // Records a failure at value `item`; text is the value's text.
+    bool fail(Failure failure, std::int64_t item, std::string_view text = {}) {
+        failure_ = failure;
+        failure_item_ = item;
+        failure_field_ = commas_ + 1;
+        if (text.empty())
+            failure_text().clear();
+        else
+            failure_text().assign(text.data(), text.size());
+        return false;
     }
 
     void null_values(std::int64_t count) {
         values_ += count;
-        next_ += static_cast<std::size_t>(std::min<std::int64_t>(count, static_cast<std::int64_t>(vars_.size() - next_)));
+        const std::size_t taken = static_cast<std::size_t>(
+            std::min<std::int64_t>(count, static_cast<std::int64_t>(vars_.size() - next_)));
+        if (nulls_ != nullptr) std::fill_n(nulls_ + next_, taken, true);
+        nulls_count_ += static_cast<int>(taken);
+        next_ += taken;
     }
 
     // One value: a number, r*number, or r* (r null values). text lies in the
-    // channel's buffer or in token_ and is used before the next read.
-    void value(std::string_view text) {
+    // channel's buffer or in token_ and is used before the next read. False
+    // when it fails.
+    bool value(std::string_view text) {
+        tokens_ = true;
         std::int64_t repeat = 1;
         const std::size_t star = text.find('*');
         if (star != std::string_view::npos) {
             const std::string_view count = text.substr(0, star);
             bool all_digits = !count.empty();
             for (const char c : count) all_digits = all_digits && is_digit(c);
-            if (!all_digits) bad("Bad real number");
+            if (!all_digits) return fail(Failure::bad_real, values_ + 1, text);
             repeat = 0;
             for (const char c : count) repeat = std::min<std::int64_t>(repeat * 10 + (c - '0'), max_repeat + 1);
-            if (repeat == 0) bad("Zero repeat count");
-            if (repeat > max_repeat) bad("Repeat count overflow");
-            text.remove_prefix(star + 1);
-            if (text.empty()) {
+            if (repeat == 0) return fail(Failure::zero_repeat, values_ + 1, text);
+            if (repeat > max_repeat) return fail(Failure::repeat_overflow, values_ + 1, text);
+            const std::string_view number_text = text.substr(star + 1);
+            if (number_text.empty()) {
                 null_values(repeat);
-                return;
+                return true;
             }
+            return copies(repeat, number_text, text);
         }
+        return copies(1, text, text);
+    }
 
+    // repeat copies of the number of text, a value's text whole.
+    bool copies(std::int64_t repeat, std::string_view text, std::string_view whole) {
         float number = 0;
         switch (read_number(text, number)) {
             case NumberError::none: break;
-            case NumberError::bad: bad("Bad real number");
-            case NumberError::no_digits:
-                from_.skip_record(where_);
-                fail(where_, Action::reading, &from_, "Error during floating point read");
+            case NumberError::bad: return fail(Failure::bad_real, values_ + 1, whole);
+            case NumberError::no_digits: return fail(Failure::no_digits, values_ + 1, whole);
         }
         const std::size_t copies = static_cast<std::size_t>(
             std::min<std::int64_t>(repeat, static_cast<std::int64_t>(vars_.size() - next_)));
         for (std::size_t k = 0; k < copies; ++k) vars_[next_++] = number;
         values_ += repeat;
         assigned_ += static_cast<int>(copies);
+        return true;
     }
 
     Channel& from_;
@@ -583,7 +677,47 @@ private:
     State state_ = State::start;
     std::string& token_;  // a value that runs past the end of the buffer
     Route route_;
+    bool bound_;
+    bool* nulls_;
+    int nulls_count_ = 0;
+    int commas_ = 0;              // commas and semicolons taken
+    bool tokens_ = false;         // a value has been taken by the general route
+    bool slash_ = false;          // a slash ended the read
+    bool record_ended_ = false;   // its line end, or the end of the data, has been taken
+    bool blank_ = false;
+    Failure failure_ = Failure::none;
+    // Set by fail(), read only after it.
+    std::int64_t failure_item_;
+    int failure_field_;
 };
+
+// Kept from read to read, so that reading allocates nothing once it has
+// grown to the longest value met across a buffer's end.
+std::string& token_buffer() {
+    static std::string token;
+    return token;
+}
+
+}  // namespace
+
+std::string row_failure_message(const RowRead& read) {
+    const char* what = "";
+    switch (read.failure) {
+        case Failure::none:
+        case Failure::short_row: return "End of file";
+        case Failure::no_digits: return "Error during floating point read";
+        case Failure::bad_real: what = "Bad real number"; break;
+        case Failure::zero_repeat: what = "Zero repeat count"; break;
+        case Failure::repeat_overflow: what = "Repeat count overflow"; break;
+    }
+    std::string message = what;
+    message += " in item ";
+    message += std::to_string(read.item);
+    message += " of list input";
+    return message;
+}
+
+namespace {
 
 int read(Channel& from, std::span<float> vars, const Where& where, Route route) {
     if (vars.empty()) {
@@ -591,10 +725,17 @@ int read(Channel& from, std::span<float> vars, const Where& where, Route route) 
         from.skip_record(where);
         return 0;
     }
-    // Kept from read to read, so that reading allocates nothing once it has
-    // grown to the longest value met across a buffer's end.
-    static std::string token;
-    return ListReader(from, vars, where, token, route).run();
+    ListReader reader(from, vars, where, token_buffer(), route);
+    const int assigned = reader.run();
+    if (reader.failed()) fail_row(reader.outcome(), from, where);
+    return assigned;
+}
+
+RowRead read_bound(Channel& from, std::span<float> vars, std::span<bool> nulls, const Where& where,
+                   Route route) {
+    ListReader reader(from, vars, where, token_buffer(), route, true, nulls.data());
+    reader.run();
+    return reader.outcome();
 }
 
 }  // namespace
@@ -605,6 +746,33 @@ int read_list(Channel& from, std::span<float> vars, const Where& where) {
 
 int read_list_plain(Channel& from, std::span<float> vars, const Where& where) {
     return read(from, vars, where, Route::general);
+}
+
+RowRead read_row(Channel& from, std::span<float> vars, std::span<bool> nulls, const Where& where) {
+    return read_bound(from, vars, nulls, where, Route::fast);
+}
+
+RowRead read_row_plain(Channel& from, std::span<float> vars, std::span<bool> nulls, const Where& where) {
+    return read_bound(from, vars, nulls, where, Route::general);
+}
+
+void fail_row(const RowRead& read, const Channel& from, const Where& where) {
+    fail(where, Action::reading, &from, row_failure_message(read));
+}
+
+bool read_record_holding(Channel& from, bool& holds, const Where& where) {
+    if (from.peek(where) == Channel::end_of_data) return false;
+    char first;
+    if (take_characters(from, std::span<char>(&first, 1), where)) {
+        holds = false;  // an empty record
+        return true;
+    }
+    // Mostly the first byte already holds something; else the separators and
+    // blanks that lead the record are passed over.
+    holds = holds_content(static_cast<unsigned char>(first));
+    for (int b; !holds && (b = from.get(where)) != Channel::end_of_data && b != '\n';) holds = holds_content(b);
+    if (holds) from.skip_record(where);
+    return true;
 }
 
 }  // namespace records

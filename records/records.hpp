@@ -2,8 +2,10 @@
 // and how the bytes of a record become values.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "records/channel.hpp"
@@ -97,5 +99,54 @@ int read_list(Channel& from, std::span<float> vars, const Where& where = Where::
 // reference for read_list, which reads the plain decimals that fill data and
 // work files in one pass over their bytes.
 int read_list_plain(Channel& from, std::span<float> vars, const Where& where = Where::current());
+
+// What a read of one row found (read_row).
+struct RowRead {
+    enum class Failure : unsigned char {
+        none,
+        bad_real,         // a value that breaks the number syntax
+        no_digits,        // a mantissa without a digit
+        zero_repeat,      // a repeat count of 0
+        repeat_overflow,  // a repeat count above 200000000
+        short_row,        // the record (or the data) ends before every field is taken
+    };
+    Failure failure = Failure::none;
+    bool blank = false;      // the record holds nothing but blanks, commas and semicolons
+    int nulls = 0;           // fields left null
+    // Of a failure: the value at fault, counted as the free-form messages
+    // count values (for a short row, the first field that is missing); the
+    // field it starts in, 1 plus the commas and semicolons before it in the
+    // record; and its text as read, valid until the next read.
+    std::int64_t item = 0;
+    int field = 0;
+    std::string_view text{};
+};
+
+// Reads one row free-form into vars, bound to its record: the row is exactly
+// one record, and a line end before every variable has its value is a short
+// row (an empty field at the end of the record, after a comma, is a null
+// field of the row). Values, separators, repeat counts and slashes are read
+// as read_list reads them. nulls[k] (nulls as long as vars) is set for each
+// variable that a null value leaves unchanged; a slash leaves the variables
+// after it unchanged without setting theirs. A failure does not end the run:
+// it is told in the result, with the rest of the record skipped, so that the
+// caller can say where it lies before it ends the run by fail_row.
+RowRead read_row(Channel& from, std::span<float> vars, std::span<bool> nulls,
+                 const Where& where = Where::current());
+// The same by the general route, as read_list_plain reads; its reference.
+RowRead read_row_plain(Channel& from, std::span<float> vars, std::span<bool> nulls,
+                       const Where& where = Where::current());
+
+// The run-time error ending for a failed row, with the message that
+// read_list gives for the same failure ("End of file" for a short row).
+[[noreturn]] void fail_row(const RowRead& read, const Channel& from,
+                           const Where& where = Where::current());
+// That message.
+std::string row_failure_message(const RowRead& read);
+
+// Reads the next record as read_character does and tells whether it holds
+// anything but blanks (blanks, tabs, carriage returns), commas and
+// semicolons; false at the end of the file.
+bool read_record_holding(Channel& from, bool& holds, const Where& where = Where::current());
 
 }  // namespace records

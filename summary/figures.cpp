@@ -60,6 +60,7 @@ Marks marks_of(const Row& row) {
     Marks marks{};
     marks.unsettled = row.unsettled;
     marks.nonpositive = row.nonpositive;
+    marks.lost_sites = row.lost_sites;
     marks.differ = differ_by_more_than_1_5(row.figure[measurement_robust],
                                            row.figure[measurement_classical]);
     for (int k = 0; k < figure_count; ++k) {

@@ -51,6 +51,9 @@ struct Row {
     float figure[figure_count];
     bool unsettled;    // the robust analysis stopped without settling
     bool nonpositive;  // a value of the variable is zero or negative
+    int number;        // its place among the data file's variables, from 1
+    int sites;         // the sites analysed
+    bool lost_sites;   // fewer than the run's, for missing values
 };
 
 Row row_of(std::string_view field, const analysis::ClassicalFigures& classical,
@@ -76,7 +79,8 @@ struct Marks {
                         // count, since that mark says why they are not
                         // numbers, nor do the derived shares of the
                         // measurement variance, NaN when it is zero
-    bool any() const { return unsettled || nonpositive || differ || not_a_number; }
+    bool lost_sites;    // analysed on fewer sites than the run has
+    bool any() const { return unsettled || nonpositive || differ || not_a_number || lost_sites; }
 };
 
 Marks marks_of(const Row& row);

@@ -130,6 +130,10 @@ constexpr MarkText differ_mark{
     "≠", "η κλασσική και η ευσταθής διευρυμένη σχετική αβεβαιότητα μέτρησης διαφέρουν "
          "περισσότερο από 1,5 φορές (πιθανές έκτοπες τιμές)"};
 constexpr MarkText not_a_number_mark{"NaN", "τιμές που δεν είναι αριθμοί (NaN) ή είναι άπειρες"};
+// Shown with the row's numbers in place of n and N.
+constexpr MarkText lost_sites_mark{
+    "n/N", "κενά κελιά: η μεταβλητή αναλύθηκε μόνο στις n θέσεις που έχουν και τις τέσσερις τιμές "
+           "της, από τις N θέσεις του αρχείου"};
 
 void mark(Out& out, const MarkText& m) {
     out.raw("<span class=\"mk\" title=\"");
@@ -204,10 +208,23 @@ void table_head(Out& out) {
     out.lines("</tr>\n</thead>\n<tbody>\n");
 }
 
-void table_row(Out& out, int number, const Row& row) {
+// The mark of a row analysed on fewer sites than the run has: "n/N".
+void lost_sites(Out& out, int sites, int nsample) {
+    out.raw("<span class=\"mk\" title=\"κενά κελιά: αναλύθηκε σε ");
+    out.integer(sites);
+    out.raw(" από τις ");
+    out.integer(nsample);
+    out.raw(" θέσεις\">");
+    out.integer(sites);
+    out.raw("/");
+    out.integer(nsample);
+    out.raw("</span>");
+}
+
+void table_row(Out& out, const Row& row, int nsample) {
     const Marks marks = marks_of(row);
     out.raw(marks.any() ? "<tr class=\"flag\"><td>" : "<tr><td>");
-    out.integer(number);
+    out.integer(row.number);
     out.raw("</td><td class=\"nm\">");
     out.escaped_cp1253(records::without_trailing_blanks({row.field, name_field}));
     out.raw("</td><td class=\"mks\">");
@@ -215,6 +232,7 @@ void table_row(Out& out, int number, const Row& row) {
     if (marks.nonpositive) mark(out, nonpositive_mark);
     if (marks.differ) mark(out, differ_mark);
     if (marks.not_a_number) mark(out, not_a_number_mark);
+    if (marks.lost_sites) lost_sites(out, row.sites, nsample);
     out.raw("</td>");
     for (int k = 0; k < table_figures; ++k) {
         out.raw("<td>");
@@ -443,11 +461,25 @@ void Page::start(std::string_view typed_name, int nsample, float cf, float cl) {
     cf_ = cf;
     cl_ = cl;
     count_ = 0;
+    skipped_count_ = 0;
 }
 
 void Page::add(std::string_view field, const analysis::ClassicalFigures& classical,
-               const analysis::RobustFigures& robust, bool nonpositive) {
-    if (count_ < max_rows) rows_[count_++] = row_of(field, classical, robust, nonpositive);
+               const analysis::RobustFigures& robust, bool nonpositive, int sites) {
+    if (count_ + skipped_count_ >= max_rows) return;
+    Row& row = rows_[count_];
+    row = row_of(field, classical, robust, nonpositive);
+    row.number = ++count_ + skipped_count_;
+    row.sites = sites;
+    row.lost_sites = sites < nsample_;
+}
+
+void Page::add_not_analysed(std::string_view field, int complete) {
+    if (count_ + skipped_count_ >= max_rows) return;
+    Skipped& skipped = skipped_[skipped_count_++];
+    std::memset(skipped.field, ' ', sizeof skipped.field);
+    std::memcpy(skipped.field, field.data(), std::min(field.size(), sizeof skipped.field));
+    skipped.complete = complete;
 }
 
 void Page::write(records::Channel& to) const {
@@ -466,12 +498,34 @@ void Page::write(records::Channel& to) const {
     out.lines("</dd></div>\n<div><dt>Αριθμός θέσεων με διπλά δείγματα</dt><dd>");
     out.integer(nsample_);
     out.lines("</dd></div>\n<div><dt>Αριθμός μεταβλητών</dt><dd>");
-    out.integer(count_);
+    out.integer(variables());
     out.lines("</dd></div>\n<div><dt>Συντελεστής κάλυψης</dt><dd>");
     out.number(cf_, 2);
     out.lines("</dd></div>\n<div><dt>Επίπεδο εμπιστοσύνης</dt><dd>");
     out.number(cl_, 2);
     out.lines("%</dd></div>\n</dl>\n");
+    if (skipped_count_ > 0) {
+        out.lines("<h2 id=\"skipped\">Μεταβλητές που δεν αναλύθηκαν</h2>\n<p>Με κενά κελιά μια "
+                  "μεταβλητή αναλύεται μόνο στις θέσεις που έχουν και τις τέσσερις τιμές της "
+                  "(πλήρεις θέσεις), και η ανάλυση χρειάζεται τουλάχιστον 2 πλήρεις θέσεις.</p>\n"
+                  "<ul id=\"na\">\n");
+        for (int i = 0; i < skipped_count_; ++i) {
+            out.raw("<li>");
+            out.escaped_cp1253(records::without_trailing_blanks({skipped_[i].field, name_field}));
+            out.raw(": πλήρεις θέσεις ");
+            out.integer(skipped_[i].complete);
+            out.raw(" από ");
+            out.integer(nsample_);
+            out.raw("</li>");
+            out.end_line();
+        }
+        out.lines("</ul>\n");
+        // No variable analysed: no table and no charts.
+        if (count_ == 0) {
+            out.lines("</body>\n</html>\n");
+            return;
+        }
+    }
 
     out.lines("<p><a href=\"#table\">Πίνακας</a> · <a href=\"#charts\">Διαγράμματα</a></p>\n"
               "<h2 id=\"table\">Πίνακας</h2>\n<p>Ανά επίπεδο: η διευρυμένη σχετική αβεβαιότητα (%) στο ");
@@ -486,7 +540,9 @@ void Page::write(records::Channel& to) const {
               "των αναφορών). Τα % της ολικής διασποράς δείχνει το πρώτο διάγραμμα. "
               "Ταξινόμηση: πατήστε την επικεφαλίδα μιας στήλης (ξανά για αντίστροφη σειρά).</p>\n"
               "<ul>\n");
-    for (const MarkText* m : {&unsettled_mark, &nonpositive_mark, &differ_mark, &not_a_number_mark}) {
+    const bool lost = std::any_of(rows_, rows_ + count_, [](const Row& row) { return row.lost_sites; });
+    for (const MarkText* m : {&unsettled_mark, &nonpositive_mark, &differ_mark, &not_a_number_mark, &lost_sites_mark}) {
+        if (m == &lost_sites_mark && !lost) continue;
         out.raw("<li>");
         mark(out, *m);
         out.raw(' ');
@@ -496,7 +552,7 @@ void Page::write(records::Channel& to) const {
     }
     out.lines("</ul>\n");
     table_head(out);
-    for (int i = 0; i < count_; ++i) table_row(out, i + 1, rows_[i]);
+    for (int i = 0; i < count_; ++i) table_row(out, rows_[i], nsample_);
     out.lines("</tbody>\n</table>\n");
 
     out.lines("<h2 id=\"charts\">Διαγράμματα</h2>\n<p>Για κάθε μεταβλητή: τα ποσοστά της "

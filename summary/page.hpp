@@ -27,12 +27,19 @@ public:
     void start(std::string_view typed_name, int nsample, float cf, float cl);
 
     // The next variable in header order: its 18-character name field (code
-    // page 1253), its figures and whether one of its values is zero or
-    // negative. Beyond max_rows variables nothing is added.
+    // page 1253), its figures, whether one of its values is zero or
+    // negative, and the sites it was analysed on (fewer than the run's when
+    // it lost sites to missing values). Beyond max_rows variables nothing is
+    // added.
     void add(std::string_view field, const analysis::ClassicalFigures& classical,
-             const analysis::RobustFigures& robust, bool nonpositive);
+             const analysis::RobustFigures& robust, bool nonpositive, int sites);
 
-    int variables() const { return count_; }
+    // The next variable in header order, not analysed for missing values:
+    // it has only `complete` sites with all four values.
+    void add_not_analysed(std::string_view field, int complete);
+
+    // The variables added, analysed or not.
+    int variables() const { return count_ + skipped_count_; }
 
     // The whole page, every line ended with CR LF.
     void write(records::Channel& to) const;
@@ -44,6 +51,12 @@ private:
     float cf_ = 0, cl_ = 0;
     int count_ = 0;
     Row rows_[max_rows];
+    struct Skipped {
+        char field[name_field];
+        int complete;
+    };
+    int skipped_count_ = 0;
+    Skipped skipped_[max_rows];
 };
 
 }  // namespace summary

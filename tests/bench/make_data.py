@@ -8,8 +8,10 @@ digits; lines end with CR LF. The same arguments always give the same file.
 With --semicolons the file is written as a spreadsheet with Greek regional
 settings saves it: semicolons between the fields, decimal commas, no comma
 after the site-number column; it holds the same table as the comma file.
+With --empty 1 % of the values, chosen at random, are left empty (missing
+values); the others are those of the file without it.
 
-usage: make_data.py SITES VARIABLES OUTPUT [--semicolons]
+usage: make_data.py SITES VARIABLES OUTPUT [--semicolons] [--empty]
 """
 import random
 import sys
@@ -17,8 +19,10 @@ import sys
 
 def main():
     sites, variables, output = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
-    semicolons = sys.argv[4:] == ["--semicolons"]
+    semicolons = "--semicolons" in sys.argv[4:]
+    empty = "--empty" in sys.argv[4:]
     rnd = random.Random(sites * 1000003 + variables)
+    gaps = random.Random(sites * 7919 + variables)
     levels = [rnd.uniform(0.0, 6.0) for _ in range(variables)]
     rows = []
     header = ",".join("V%03d" % (j + 1) for j in range(variables)) + ",Site,"
@@ -33,7 +37,7 @@ def main():
                     x = v * (1.0 + rnd.gauss(0.0, 0.02))
                     if rnd.random() < 0.01:
                         x *= 3.0
-                    values.append("%.5g" % x)
+                    values.append("" if empty and gaps.random() < 0.01 else "%.5g" % x)
                 values.append(str(i))
                 rows.append(",".join(values))
     text = "\r\n".join(rows) + "\r\n"

@@ -4,6 +4,7 @@
 // fixed fields of the reports and the free-form item of the work files.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -85,11 +86,13 @@ void BM_ReadWorkRecord(benchmark::State& state) {
 BENCHMARK(BM_ReadWorkRecord)->Arg(0)->Arg(1);
 
 // Reads one data-file row of 100 values with one decimal and a site number,
-// from a comma file (argument 0) or from the same table as a spreadsheet
-// saves it with semicolons and decimal commas (argument 1).
+// as the data rows are read, bound to its record: from a comma file
+// (argument 0), from the same table as a spreadsheet saves it with semicolons
+// and decimal commas (argument 1), or from the comma file with 1 % of its
+// values left empty (argument 2).
 void BM_ReadDataRow(benchmark::State& state) {
     constexpr int per_row = 101;
-    const bool semicolons = state.range(0) == 1;
+    const bool semicolons = state.range(0) == 1, empty = state.range(0) == 2;
     const char separator = semicolons ? ';' : ',', point = semicolons ? ',' : '.';
     testing_support::ScratchDir scratch;
     {
@@ -97,8 +100,10 @@ void BM_ReadDataRow(benchmark::State& state) {
         std::string rows = semicolons ? "Site;" : "Site,";
         for (int i = 0; i < records_in_file / 8; ++i) {
             rows += "\r\n";
-            for (int j = 0; j < per_row - 1; ++j)
-                rows += std::to_string(rng() % 5000) + point + std::to_string(rng() % 10) + separator;
+            for (int j = 0; j < per_row - 1; ++j) {
+                const std::string value = std::to_string(rng() % 5000) + point + std::to_string(rng() % 10);
+                rows += (empty && rng() % 100 == 0 ? std::string() : value) + separator;
+            }
             rows += std::to_string(i / 4 + 1);
         }
         records::File file;
@@ -113,6 +118,7 @@ void BM_ReadDataRow(benchmark::State& state) {
     char header[1];
     records::read_text(file, header);
     float row[per_row];
+    bool nulls[per_row] = {};
     int left = records_in_file / 8;
     for (auto _ : state) {
         // The file is read again from its start within the timing, so that
@@ -123,13 +129,14 @@ void BM_ReadDataRow(benchmark::State& state) {
             records::read_text(file, header);
             left = records_in_file / 8 - 1;
         }
-        records::read_list(file, row);
+        const records::RowRead read = records::read_row(file, row, nulls);
+        if (read.nulls > 0) std::fill_n(nulls, per_row, false);
         benchmark::DoNotOptimize(row);
     }
     file.close();
     state.SetItemsProcessed(state.iterations() * per_row);
 }
-BENCHMARK(BM_ReadDataRow)->Arg(0)->Arg(1);
+BENCHMARK(BM_ReadDataRow)->Arg(0)->Arg(1)->Arg(2);
 
 // One fixed w.d field per iteration.
 void BM_RenderFixed(benchmark::State& state) {

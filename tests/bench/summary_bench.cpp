@@ -29,7 +29,7 @@ void BM_PageOf499Variables(benchmark::State& state) {
         r.var_b = 3 * x, r.var_e = x, r.sm = 4 * x;
         char field[summary::name_field + 1];
         std::snprintf(field, sizeof field, "V%03d              ", i + 1);
-        page->add({field, summary::name_field}, c, r, false);
+        page->add({field, summary::name_field}, c, r, false, 2000);
     }
     records::File out;
     for (auto _ : state) {

@@ -7,8 +7,9 @@
 #   PROGRAM defaults to build/talvero4a_gr, RUNS to 5. FORMS names the forms
 #   of the data file to time: "comma" (the default), "semicolon" (the same
 #   table as a spreadsheet with Greek regional settings saves it: semicolons
-#   and decimal commas), or both, as in "comma semicolon": each run then
-#   times every form in turn, so that they share the machine's load alike.
+#   and decimal commas), "empty" (the comma file with 1 % of its values left
+#   empty), or several, as in "comma semicolon": each run then times every
+#   form in turn, so that they share the machine's load alike.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 program=$(realpath "${1:-build/talvero4a_gr}")
@@ -27,6 +28,7 @@ for size in "1500 499" "2000 499"; do
         case $form in
             comma) python3 "$here/make_data.py" "$1" "$2" "$dir/$form.csv" ;;
             semicolon) python3 "$here/make_data.py" "$1" "$2" "$dir/$form.csv" --semicolons ;;
+            empty) python3 "$here/make_data.py" "$1" "$2" "$dir/$form.csv" --empty ;;
             *) echo "unknown form: $form" >&2; exit 2 ;;
         esac
         : > "$work/$form.wall"; : > "$work/$form.cpu"; : > "$work/$form.rss"

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -72,10 +73,12 @@ inline std::string typed_data_file(const std::filesystem::path& fixture) {
     return std::string(records::without_trailing_blanks(line));
 }
 
-// A given file that a run finds with other bytes.
+// A given file that a run finds with other bytes, and the console it then
+// shows where that differs from the case's.
 struct Replaced {
     std::string name;
     std::string bytes;
+    std::optional<std::string> console{};
 };
 
 // Runs the case of the fixture folder, with replaced (if any) in place of
@@ -98,7 +101,8 @@ inline void expect_case_run(const std::filesystem::path& fixture, const Replaced
 
     const fs::path expected = fixture / "expected";
     EXPECT_EQ(run.status, std::stoi(slurp(expected / "status")));
-    EXPECT_EQ(run.console, slurp(expected / "console"));
+    EXPECT_EQ(run.console, replaced != nullptr && replaced->console ? *replaced->console
+                                                                     : slurp(expected / "console"));
     expect_errors(fs::exists(expected / "errors") ? slurp(expected / "errors") : "", run.errors);
     if (fs::exists(expected / "files")) {
         for (const auto& entry : fs::directory_iterator(expected / "files")) {

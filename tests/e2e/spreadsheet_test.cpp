@@ -140,6 +140,20 @@ std::optional<std::string> saved_as(std::string_view file, const Form& form) {
     return new_header + new_rows;
 }
 
+// The console of a case whose bad cell the run names, as it shows for the
+// semicolon file: the cell's text as that file holds it, decimal commas and
+// all.
+std::optional<std::string> semicolon_console(const fs::path& fixture) {
+    const std::string console = slurp(fixture / "expected" / "console");
+    const std::string label(greek::console<"ΤΟ ΚΕΛΙ ΠΕΡΙΕΧΕΙ: ">);
+    const std::size_t at = console.find(label);
+    if (at == std::string::npos) return std::nullopt;
+    std::string shown = console;
+    for (std::size_t i = at + label.size(); i < shown.size() && shown[i] != '\r'; ++i)
+        if (shown[i] == '.') shown[i] = ',';
+    return shown;
+}
+
 struct Twin {
     std::string fixture;
     const Form* form;
@@ -157,7 +171,8 @@ std::vector<Twin> twins() {
         const std::string comma_file = slurp(fixture / "given" / data);
         for (const Form& form : forms)
             if (const std::optional<std::string> saved = saved_as(comma_file, form))
-                all.push_back({name, &form, {data, *saved}});
+                all.push_back(
+                    {name, &form, {data, *saved, form.semicolons ? semicolon_console(fixture) : std::nullopt}});
     }
     return all;
 }

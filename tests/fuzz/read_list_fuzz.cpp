@@ -4,14 +4,19 @@
 // its end everywhere); the rest is the text read. Reads go on until the run
 // ends, which it must do normally or by the run-time error ending, never by
 // a crash or a sanitizer report; and both readers must take the same values,
-// raise the same flags, read the same records and end the same way.
+// raise the same flags, read the same records and end the same way. The
+// same text is then read as data rows bound to their records (at least one
+// value each), which end only at the end of the text: both readers must
+// flag the same null fields and tell the same blank rows and failures.
 #include <cfenv>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <span>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "harness.hpp"
@@ -28,6 +33,32 @@ struct Reading {
 };
 
 using Reader = int (*)(records::Channel&, std::span<float>, const records::Where&);
+using RowReader = records::RowRead (*)(records::Channel&, std::span<float>, std::span<bool>,
+                                       const records::Where&);
+
+// Every row read bound to its record: the variables, the flags, and what each
+// read told.
+std::vector<std::uint64_t> read_rows(RowReader reader, const std::string& text, std::size_t buffer_size,
+                                     std::size_t count) {
+    std::vector<std::uint64_t> told;
+    testing_support::MemoryInput input(text, buffer_size);
+    float vars[32] = {};
+    bool nulls[32] = {};
+    while (input.peek(records::Where::current()) != records::Channel::end_of_data) {
+        const records::RowRead read =
+            reader(input, std::span<float>(vars, count), std::span<bool>(nulls, count), records::Where::current());
+        told.insert(told.end(), {static_cast<std::uint64_t>(read.failure), read.blank ? 1u : 0u,
+                                 static_cast<std::uint64_t>(read.nulls), static_cast<std::uint64_t>(read.item),
+                                 static_cast<std::uint64_t>(read.field), std::hash<std::string_view>{}(read.text)});
+        for (std::size_t k = 0; k < count; ++k) {
+            std::uint32_t b;
+            std::memcpy(&b, &vars[k], sizeof b);
+            told.push_back(b | static_cast<std::uint64_t>(nulls[k]) << 32);
+            nulls[k] = false;
+        }
+    }
+    return told;
+}
 
 Reading read_all(Reader reader, const std::string& text, std::size_t buffer_size, std::size_t count) {
     Reading reading;
@@ -62,6 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Reading plain = read_all(records::read_list_plain, text, buffer_size, count);
     if (fast.bits != plain.bits || fast.counts != plain.counts || fast.flags != plain.flags ||
         fast.status != plain.status)
+        std::abort();
+    const std::size_t fields = count == 0 ? 1 : count;
+    if (read_rows(records::read_row, text, buffer_size, fields) !=
+        read_rows(records::read_row_plain, text, buffer_size, fields))
         std::abort();
     return 0;
 }

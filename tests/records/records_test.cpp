@@ -10,6 +10,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -335,6 +336,165 @@ TEST(FreeFormReading, FastRouteAgreesWithTheGeneralRoute) {
         EXPECT_EQ(plain.peek(Where::current()), Channel::end_of_data);
         EXPECT_EQ(mismatches, 0) << "of " << reads << " reads";
         EXPECT_GT(reads, 20000);
+    }
+}
+
+// A data row is read bound to its record: a line end before every field is
+// taken is a short row, told to the caller with where it lies instead of
+// ending the run; an empty field, also one after the last comma of the
+// record, is a null field and is flagged; a slash leaves the fields after it
+// as they were, unflagged; a row of nothing but separators is blank.
+TEST(RowReading, BoundToItsRecordWithNullFieldsFlaggedAndFailuresTold) {
+    const float u = -7.0f;  // unchanged
+    using F = RowRead::Failure;
+    const struct {
+        const char* content;
+        std::vector<float> expected;
+        std::vector<int> nulls;  // the flagged fields
+        F failure;
+        std::int64_t item;
+        int field;
+        const char* text;
+        bool blank;
+        const char* next;
+    } cases[] = {
+        {"1,2,3\nnext", {1, 2, 3}, {}, F::none, 0, 0, "", false, "next"},
+        {"1,,3\nnext", {1, u, 3}, {1}, F::none, 0, 0, "", false, "next"},
+        {"1.5,2,\nnext", {1.5f, 2, u}, {2}, F::none, 0, 0, "", false, "next"},
+        {"1.5,2,", {1.5f, 2, u}, {2}, F::none, 0, 0, "", false, "<end>"},
+        {",7;\t;9\r\nnext", {u, 7, u, 9}, {0, 2}, F::none, 0, 0, "", false, "next"},
+        {"2*,7\nnext", {u, u, 7}, {0, 1}, F::none, 0, 0, "", false, "next"},
+        {"3*2.5\nnext", {2.5f, 2.5f, 2.5f}, {}, F::none, 0, 0, "", false, "next"},
+        {"5/ 6,7\nnext", {5, u, u}, {}, F::none, 0, 0, "", false, "next"},
+        {"/\nnext", {u, u}, {}, F::none, 0, 0, "", false, "next"},
+        {"1,2,3,4\nnext", {1, 2}, {}, F::none, 0, 0, "", false, "next"},
+        // Short rows end at their own line end.
+        {"1,2\nnext", {1, 2, u}, {}, F::short_row, 3, 0, "", false, "next"},
+        {"1,2,\nnext", {1, 2, u, u}, {2}, F::short_row, 4, 0, "", false, "next"},
+        {"1 2", {1, 2, u}, {}, F::short_row, 3, 0, "", false, "<end>"},
+        {"", {u}, {}, F::short_row, 1, 0, "", false, "<end>"},
+        // Rows of nothing but separators and blanks.
+        {"\nnext", {u, u}, {}, F::short_row, 1, 0, "", true, "next"},
+        {" ; ,\r\nnext", {u, u, u}, {0, 1, 2}, F::none, 0, 0, "", true, "next"},
+        {",,,,,\nnext", {u, u}, {0, 1}, F::none, 0, 0, "", true, "next"},
+        {",,,5\nnext", {u, u}, {0, 1}, F::none, 0, 0, "", false, "next"},
+        {",,,/\nnext", {u, u}, {0, 1}, F::none, 0, 0, "", false, "next"},
+        // Failures: the value counted as the messages count it, the field
+        // it starts in, its text; the rest of the record skipped.
+        {"1,x,3\nnext", {1, u, u}, {}, F::bad_real, 2, 2, "x", false, "next"},
+        {"1 2,<0.5\nnext", {1, 2, u}, {}, F::bad_real, 3, 2, "<0.5", false, "next"},
+        {"2*1,,n.d.,4\nnext", {1, 1, u, u, u}, {2}, F::bad_real, 4, 3, "n.d.", false, "next"},
+        {"1,#N/A,3\nnext", {1, u, u}, {}, F::bad_real, 2, 2, "#N", false, "next"},
+        {"1,2*x\nnext", {1, u, u}, {}, F::bad_real, 2, 2, "2*x", false, "next"},
+        {"1;.;3\nnext", {1, u, u}, {}, F::no_digits, 2, 2, ".", false, "next"},
+        {"0*5,1\nnext", {u, u}, {}, F::zero_repeat, 1, 1, "0*5", false, "next"},
+        {"1,200000001*5\nnext", {1, u}, {}, F::repeat_overflow, 2, 2, "200000001*5", false, "next"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        for (const bool plain : {false, true}) {
+            ScratchDir dir;
+            dir.write("in.txt", c.content);
+            File file;
+            file.open(dir.file("in.txt"));
+            std::vector<float> values(c.expected.size(), u);
+            std::unique_ptr<bool[]> nulls(new bool[values.size()]());
+            const std::span<bool> flags(nulls.get(), values.size());
+            const RowRead read = plain ? read_row_plain(file, values, flags) : read_row(file, values, flags);
+            for (std::size_t i = 0; i < values.size(); ++i)
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(values[i]), std::bit_cast<std::uint32_t>(c.expected[i]))
+                    << "variable " << i + 1 << " is " << values[i];
+            std::vector<int> flagged;
+            for (std::size_t i = 0; i < values.size(); ++i)
+                if (nulls[i]) flagged.push_back(static_cast<int>(i));
+            EXPECT_EQ(flagged, c.nulls);
+            EXPECT_EQ(read.nulls, static_cast<int>(c.nulls.size()));
+            EXPECT_EQ(read.failure, c.failure);
+            EXPECT_EQ(read.blank, c.blank);
+            if (c.failure != F::none) {
+                EXPECT_EQ(read.item, c.item);
+                EXPECT_EQ(read.text, c.text);
+                if (c.failure != F::short_row) {
+                    EXPECT_EQ(read.field, c.field);
+                }
+            }
+            std::string next = "<end>";
+            if (file.peek(Where::current()) != Channel::end_of_data) {
+                char text[12];
+                read_text(file, text);
+                next = std::string(without_trailing_blanks({text, sizeof text}));
+            }
+            EXPECT_EQ(next, c.next);
+            file.close();
+        }
+    }
+}
+
+// A failed row ends the run with the message that read_list gives for the
+// same failure: a short row with "End of file".
+TEST(RowReading, AFailedRowEndsTheRunWithTheFreeFormMessage) {
+    const struct {
+        const char* content;
+        std::size_t n;
+        const char* message;
+    } cases[] = {
+        {"1,x", 2, "Bad real number in item 2 of list input"},
+        {"1,,.", 3, "Error during floating point read"},
+        {"0*1", 1, "Zero repeat count in item 1 of list input"},
+        {"1,2\n3", 3, "End of file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        const Ending ending = run_in_child([&] {
+            MemoryInput input(c.content, 64);
+            std::vector<float> values(c.n);
+            std::unique_ptr<bool[]> nulls(new bool[c.n]());
+            const RowRead read = read_row(input, values, std::span<bool>(nulls.get(), c.n));
+            fail_row(read, input);
+        });
+        EXPECT_EQ(ending.status, 2);
+        EXPECT_NE(ending.errors.find(std::string("\r\nRun-time error: ") + c.message + "\r\n"), std::string::npos)
+            << ending.errors;
+    }
+}
+
+// Rows of nothing but blanks, commas and semicolons, empty ones included,
+// are told apart from rows that hold anything else, record by record as the
+// single-character read takes them.
+TEST(RowReading, RecordsOfNothingButSeparatorsAreToldApart) {
+    MemoryInput input("1,2\n\n , ;\t\r\n,,5\n/\n\r\n;;,\n\r\n;x", 5);
+    std::vector<bool> holds;
+    for (bool h; read_record_holding(input, h);) holds.push_back(h);
+    EXPECT_EQ(holds, (std::vector<bool>{true, false, false, true, true, false, false, false, true}));
+}
+
+// The bound read by the fast route agrees with the general route on
+// records of every kind, short rows and failures included, through buffers
+// of every size.
+TEST(RowReading, FastRouteAgreesWithTheGeneralRoute) {
+    std::mt19937_64 rng(1812);
+    std::string text = random_list_records(rng, 100000);
+    for (const char* failing : {"x,1\n", "1,,#N/A\n", ".\n", "0*1\n", ",,,\n", "\n", "1,\n"}) text += failing;
+    for (const std::size_t buffer_size : {std::size_t{1} << 20, std::size_t{16}, std::size_t{23}, std::size_t{301}}) {
+        SCOPED_TRACE("buffer of " + std::to_string(buffer_size) + " bytes");
+        MemoryInput fast(text, buffer_size), plain(text, buffer_size);
+        std::mt19937 counts(11);
+        int reads = 0, mismatches = 0;
+        while (fast.peek(Where::current()) != Channel::end_of_data) {
+            const std::size_t n = 1 + counts() % 8;
+            std::vector<float> f(n, -7.0f), g(n, -7.0f);
+            bool fn[8] = {}, gn[8] = {};
+            const RowRead a = read_row(fast, f, std::span<bool>(fn, n));
+            const std::string a_text(a.text);
+            const RowRead b = read_row_plain(plain, g, std::span<bool>(gn, n));
+            const bool same = std::memcmp(f.data(), g.data(), n * sizeof(float)) == 0 &&
+                              std::equal(fn, fn + n, gn) && a.failure == b.failure && a.blank == b.blank &&
+                              a.nulls == b.nulls && a.item == b.item && a.field == b.field && a_text == b.text;
+            if (!same && ++mismatches <= 10) ADD_FAILURE() << "read " << reads << " of " << n << " values";
+            ++reads;
+        }
+        EXPECT_EQ(plain.peek(Where::current()), Channel::end_of_data);
+        EXPECT_EQ(mismatches, 0) << "of " << reads << " reads";
     }
 }
 

@@ -185,29 +185,49 @@ function checkSharesOfMeasurement(where, cells, variable) {
 
 const factorColumns = [4, 7, 11];
 
-// The capital letters of code page 737, as the console writes them.
-const console737 = (text) =>
-  Array.from(text, (c) => {
-    const k = "ΑΒΓΔΕΖΗΘΙΚΛΜΝΞΟΠΡΣΤΥΦΧΨΩ".indexOf(c);
-    return k < 0 ? c : String.fromCharCode(0x80 + k);
-  }).join("");
+// Code page 737 as the console writes it: its upper half.
+const upper737 = String.fromCodePoint(
+  0x0391, 0x0392, 0x0393, 0x0394, 0x0395, 0x0396, 0x0397, 0x0398, 0x0399, 0x039A, 0x039B, 0x039C, 0x039D, 0x039E, 0x039F, 0x03A0,
+  0x03A1, 0x03A3, 0x03A4, 0x03A5, 0x03A6, 0x03A7, 0x03A8, 0x03A9, 0x03B1, 0x03B2, 0x03B3, 0x03B4, 0x03B5, 0x03B6, 0x03B7, 0x03B8,
+  0x03B9, 0x03BA, 0x03BB, 0x03BC, 0x03BD, 0x03BE, 0x03BF, 0x03C0, 0x03C1, 0x03C3, 0x03C2, 0x03C4, 0x03C5, 0x03C6, 0x03C7, 0x03C8,
+  0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
+  0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
+  0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+  0x03C9, 0x03AC, 0x03AD, 0x03AE, 0x03CA, 0x03AF, 0x03CC, 0x03CD, 0x03CB, 0x03CE, 0x0386, 0x0388, 0x0389, 0x038A, 0x038C, 0x038E,
+  0x038F, 0x00B1, 0x2265, 0x2264, 0x03AA, 0x03AB, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0);
+const decode737 = (bytes) =>
+  Array.from(bytes, (b) => (b < 0x80 ? String.fromCharCode(b) : upper737[b - 0x80])).join("");
 
-// The names of the variables whose robust analysis the console says did not settle.
-function unsettledNames(consoleBytes) {
-  const before = console737("ΠΡΟΣΟΧΗ: Η ΕΥΣΤΑΘΗΣ ΑΝΑΛΥΣΗ ΤΗΣ ΜΕΤΑΒΛΗΤΗΣ ");
-  const after = console737(" ΣΤΑΜΑΤΗΣΕ ΧΩΡΙΣ ΝΑ ΣΥΓΚΛΙΝΕΙ");
+// A name of code page 1253 as the console shows it: a character that code
+// page 737 lacks, or a control character, as '?'.
+const onConsole = (text) =>
+  Array.from(text, (c) => (/[\u0000-\u001F\u007F]/.test(c) || (c > "\u007F" && !upper737.includes(c)) ? "?" : c)).join("");
+
+// The console's lines, decoded.
+const consoleLines = (consoleBytes) =>
+  consoleBytes.toString("latin1").split("\r\n").map((l) => decode737(Buffer.from(l, "latin1")));
+
+// The run's sites and variables, as the console counts them.
+function consoleCounts(lines) {
+  const count = (label) => Number(lines.find((l) => l.startsWith(label)).slice(label.length));
+  return { sites: count("Ο ΑΡΙΘΜΟΣ ΘΕΣΕΩΝ ΜΕ ΔΙΠΛΑ ΔΕΙΓΜΑΤΑ ΕΙΝΑΙ:"), variables: count("Ο ΑΡΙΘΜΟΣ ΤΩΝ ΜΕΤΑΒΛΗΤΩΝ ΕΙΝΑΙ:") };
+}
+
+// The names of the variables whose robust analysis the console says did not
+// settle, as the console shows them (code page 737).
+function unsettledNames(lines) {
+  const before = "ΠΡΟΣΟΧΗ: Η ΕΥΣΤΑΘΗΣ ΑΝΑΛΥΣΗ ΤΗΣ ΜΕΤΑΒΛΗΤΗΣ ", after = " ΣΤΑΜΑΤΗΣΕ ΧΩΡΙΣ ΝΑ ΣΥΓΚΛΙΝΕΙ";
   const names = new Set();
-  for (const line of consoleBytes.toString("latin1").split("\r\n")) {
+  for (const line of lines) {
     const start = line.indexOf(before), end = line.indexOf(after);
-    if (start >= 0 && end > start)
-      names.add(shown(decode1253(Buffer.from(line.slice(start + before.length, end), "latin1"))));
+    if (start >= 0 && end > start) names.add(line.slice(start + before.length, end));
   }
   return names;
 }
 
-// The marks a row must carry, from the report's figures, the data's values
-// and the console's notices.
-function expectedMarks(variable, nonpositive, unsettled) {
+// The marks a row must carry, from the report's figures, the data's values,
+// the console's notices and the sites the variable lost.
+function expectedMarks(variable, nonpositive, unsettled, sites) {
   const marks = [];
   if (unsettled) marks.push("↻");
   if (nonpositive) marks.push("≤0");
@@ -222,20 +242,29 @@ function expectedMarks(variable, nonpositive, unsettled) {
                    ...Object.values(variable.shares)];
   if (figures.some((f) => f !== null && !f.includes("*") && !Number.isFinite(Number(f))))
     marks.push("NaN");
+  if (sites !== null) marks.push(sites);
   return marks.join(" ");
 }
 
-// Per variable: whether the work file ANOV.TXT, which holds every value as
-// the program read it, four to a site, has one of zero or below.
-function nonpositiveVariables(workFile, variables, sites) {
-  const lines = fs.readFileSync(workFile, "latin1").split("\r\n");
+// Every variable of the work file ANOV.TXT, which holds every value as the
+// program read it, four to a site, a missing value as the null 1*: its name
+// (as the page shows it), its place, its sites with a missing value, its
+// complete sites, and whether one of the values of those is zero or below.
+function workVariables(workFile, variables, sites) {
+  const lines = fs.readFileSync(workFile).toString("latin1").split("\r\n");
   const found = [];
   for (let v = 0; v < variables; ++v) {
-    const values = lines.slice(v * (sites + 1) + 1, (v + 1) * (sites + 1)).join(" ").split(" ").filter((x) => x !== "");
-    found.push(values.some((x) => Number(x) <= 0));
+    const name = decode1253(Buffer.from(lines[v * (sites + 1)].slice(0, 18), "latin1")).replace(/ +$/, "");
+    const records = lines.slice(v * (sites + 1) + 1, (v + 1) * (sites + 1)).map((r) => r.split(" ").filter((x) => x !== ""));
+    const complete = records.filter((r) => !r.includes("1*"));
+    found.push({ name, shownName: shown(name), number: v + 1, lost: sites - complete.length, used: complete.length,
+                 nonpositive: complete.some((r) => r.some((x) => Number(x) <= 0)) });
   }
   return found;
 }
+
+// Whether a variable is analysed: one that lost sites needs two complete ones.
+const analysed = (w) => w.lost === 0 || w.used >= 2;
 
 // --- checks ------------------------------------------------------------------------
 
@@ -255,7 +284,10 @@ const readPage = `(() => {
   const rows = Array.from(document.querySelectorAll("#t tbody tr"), (tr) =>
     Array.from(tr.cells, (td, k) => k === 2
       ? Array.from(td.querySelectorAll(".mk"), text).join(" ") : text(td)));
+  const skipped = Array.from(document.querySelectorAll("#na li"), text);
+  const run = Array.from(document.querySelectorAll("dl dd"), text);
   const chart = document.getElementById("c");
+  if (!chart) return { rows, skipped, run, bars: [], table: !!document.getElementById("t") };
   const bars = Array.from(chart.querySelectorAll("g.v"), (g) => ({
     y: g.transform.baseVal.getItem(0).matrix.f,
     name: text(g.querySelector("text.nm")),
@@ -266,22 +298,29 @@ const readPage = `(() => {
       x: p.getBBox().x + p.getBBox().width / 2, title: text(p.querySelector("title")) })),
     unshown: Array.from(g.querySelectorAll("text.na"), (t) => text(t.querySelector("title"))),
   }));
-  const run = Array.from(document.querySelectorAll("dl dd"), text);
-  return { rows, bars, run, top: Number(chart.dataset.top), x: chart.dataset.x.split(" ").map(Number),
-           w: Number(chart.dataset.w) };
+  return { rows, skipped, bars, run, top: Number(chart.dataset.top), x: chart.dataset.x.split(" ").map(Number),
+           w: Number(chart.dataset.w), table: true };
 })()`;
 
 const valueOf = (title) => Number(title.slice(title.lastIndexOf(" ") + 1).replace("%", ""));
 const labelOf = (title) => title.slice(0, title.lastIndexOf(" "));
 const near = (a, b) => Math.abs(a - b) <= 0.011;
 
-function checkFigures(name, page, report, nonpositive, unsettled, dataName) {
+// The run's figures on the page: every analysed variable (shown) a row with
+// the figures of its report, numbered by its place in the data file, and
+// every variable not analysed in the list of those.
+function checkFigures(name, page, report, shown, skipped, counts, unsettled, dataName) {
   check(page.rows.length === report.length, `${name}: ${page.rows.length} table rows for ${report.length} variables`);
   check(page.bars.length === report.length, `${name}: ${page.bars.length} chart rows for ${report.length} variables`);
-  const first = report[0];
+  check(report.length === shown.length, `${name}: ${report.length} reports for ${shown.length} analysed variables`);
   check(page.run[0] === dataName, `${name}: data file ${page.run[0]}`);
-  check(page.run[1] === first.sites, `${name}: sites ${page.run[1]} for ${first.sites}`);
-  check(page.run[2] === String(report.length), `${name}: variables ${page.run[2]}`);
+  check(page.run[1] === String(counts.sites), `${name}: sites ${page.run[1]} for ${counts.sites}`);
+  check(page.run[2] === String(counts.variables), `${name}: variables ${page.run[2]}`);
+  check(page.skipped.length === skipped.length &&
+        skipped.every((w, i) => page.skipped[i] === `${w.shownName}: πλήρεις θέσεις ${w.used} από ${counts.sites}`),
+        `${name}: not analysed ${page.skipped.join("; ")}`);
+  check(page.table === report.length > 0, `${name}: a table ${page.table} for ${report.length} variables`);
+  const first = report[0] ?? { cf: page.run[3], cl: page.run[4].replace("%", "") };
   for (const [k, label] of [[3, "cf"], [4, "cl"]]) {
     const fromReport = first[label];
     const onPage = page.run[k].replace("%", "");
@@ -291,8 +330,10 @@ function checkFigures(name, page, report, nonpositive, unsettled, dataName) {
   report.forEach((variable, i) => {
     const cells = page.rows[i];
     const where = `${name}, row ${i + 1}`;
-    check(cells[0] === String(i + 1), `${where}: number ${cells[0]}`);
-    check(cells[1] === variable.name, `${where}: name ${cells[1]} for ${variable.name}`);
+    const work = shown[i];
+    check(cells[0] === String(work.number), `${where}: number ${cells[0]} for ${work.number}`);
+    check(cells[1] === variable.name && work.shownName === variable.name, `${where}: name ${cells[1]} for ${variable.name}`);
+    check(variable.sites === String(work.used), `${where}: the report's sites ${variable.sites} for ${work.used}`);
     check(cells.length === 16, `${where}: ${cells.length} cells`);
     checkSharesOfMeasurement(where, cells, variable);
     variable.fields.forEach((field, k) => {
@@ -305,7 +346,8 @@ function checkFigures(name, page, report, nonpositive, unsettled, dataName) {
         check(cell === field.trim(), `${where}, column ${3 + k}: ${cell} for ${field.trim()}`);
       }
     });
-    const marks = expectedMarks(variable, nonpositive[i], unsettled.has(variable.name));
+    const marks = expectedMarks(variable, work.nonpositive, unsettled.has(onConsole(work.name)),
+                                work.lost > 0 ? `${work.used}/${counts.sites}` : null);
     check(cells[2] === marks, `${where}: marks "${cells[2]}" for "${marks}"`);
   });
 }
@@ -313,14 +355,15 @@ function checkFigures(name, page, report, nonpositive, unsettled, dataName) {
 // Every bar as long as its value on the scale, every classical mark where its
 // value lies; the values in the titles are those of the table, and for the
 // shares of the total variance those of the report's R6.
-function checkCharts(name, page, report) {
+function checkCharts(name, page, report, shown) {
+  if (report.length === 0) return;
   const { top, x: panelX, w } = page;
   check(top > 0 && w > 0 && panelX.length === 4, `${name}: chart scale ${top}, ${w}, ${panelX}`);
   const at = (v, scale) => (v <= 0 ? 0 : v >= scale ? w : (v / scale) * w);
   const robustCell = { "Μέτρησης": 5, "Δειγματοληπτική": 8, "Αναλυτική": 12 };
   const panelOf = { "Μέτρησης": 1, "Δειγματοληπτική": 2, "Αναλυτική": 3 };
   page.bars.forEach((bar, i) => {
-    const cells = page.rows.find((r) => r[0] === String(i + 1));
+    const cells = page.rows.find((r) => r[0] === String(shown[i].number));
     const where = `${name}, chart row ${i + 1}`;
     check(bar.name === cells[1], `${where}: name ${bar.name}`);
     let shareX = panelX[0];
@@ -352,9 +395,20 @@ function checkCharts(name, page, report) {
   });
 }
 
+// The console names every variable that lost sites, after the verdict, in
+// the data file's order: with the sites it is analysed on, or as not
+// analysed with its complete sites.
+function checkNotices(name, lines, work, counts) {
+  const notices = lines.filter((l) => l.startsWith("ΠΡΟΣΟΧΗ: Η ΜΕΤΑΒΛΗΤΗ ") && l.includes(" ΕΧΕΙ ΚΕΝΑ ΚΕΛΙΑ - "));
+  const expected = work.filter((w) => w.lost > 0).map((w) =>
+    `ΠΡΟΣΟΧΗ: Η ΜΕΤΑΒΛΗΤΗ ${onConsole(w.name)} ΕΧΕΙ ΚΕΝΑ ΚΕΛΙΑ - ` +
+    (analysed(w) ? `ΑΝΑΛΥΕΤΑΙ ΣΕ ${w.used} ΑΠΟ ΤΙΣ ${counts.sites} ΘΕΣΕΙΣ` : `ΔΕΝ ΑΝΑΛΥΕΤΑΙ (ΠΛΗΡΕΙΣ ΘΕΣΕΙΣ: ${w.used} ΑΠΟ ${counts.sites})`));
+  check(notices.join("\n") === expected.join("\n"), `${name}: notices ${notices.join("; ")} for ${expected.join("; ")}`);
+}
+
 // A numeric column sorted one way, NaN last, equal values in header order,
 // and the chart rows in the same order.
-function sortedRight(page, column, direction) {
+function sortedRight(page, column, direction, numbers) {
   const rows = page.rows;
   for (let i = 1; i < rows.length; ++i) {
     const a = Number(rows[i - 1][column]), b = Number(rows[i][column]);
@@ -366,22 +420,23 @@ function sortedRight(page, column, direction) {
     }
     if ((b - a) * direction < 0) return false;
   }
-  return rows.every((r, place) => page.bars[Number(r[0]) - 1].y === place * 16);
+  return rows.every((r, place) => page.bars[numbers.indexOf(Number(r[0]))].y === place * 16);
 }
 
-async function checkSorting(name, tab) {
+async function checkSorting(name, tab, numbers) {
   for (const column of [5, 11, 14]) {
     await tab.click(`#t thead button[data-c="${column}"]`);
-    check(sortedRight(await tab.evaluate(readPage), column, 1), `${name}: ascending by column ${column}`);
+    check(sortedRight(await tab.evaluate(readPage), column, 1, numbers), `${name}: ascending by column ${column}`);
     await tab.click(`#t thead button[data-c="${column}"]`);
-    check(sortedRight(await tab.evaluate(readPage), column, -1), `${name}: descending by column ${column}`);
+    check(sortedRight(await tab.evaluate(readPage), column, -1, numbers), `${name}: descending by column ${column}`);
   }
   await tab.click('#t thead button[data-c="1"]');
   const names = (await tab.evaluate(readPage)).rows.map((r) => r[1]);
   check(names.every((n, i) => i === 0 || names[i - 1].localeCompare(n, "el") <= 0), `${name}: by name`);
   await tab.click('#t thead button[data-c="0"]');
   const back = await tab.evaluate(readPage);
-  check(back.rows.every((r, i) => r[0] === String(i + 1)) && sortedRight(back, 0, 1), `${name}: back in header order`);
+  check(back.rows.every((r, i) => r[0] === String(numbers[i])) && sortedRight(back, 0, 1, numbers),
+        `${name}: back in header order`);
 }
 
 // --- the cases -----------------------------------------------------------------------
@@ -427,17 +482,21 @@ try {
       check(run.status === 0, `${c.name}: the program ended with ${run.status}`);
       const dataName = c.input.split("\n")[0].slice(0, 40).replace(/ +$/, "");
       const report = readReport(path.join(dir, "resultsX.txt"));
-      const unsettled = unsettledNames(run.stdout);
-      const nonpositive = nonpositiveVariables(path.join(dir, "ANOV.TXT"), report.length, Number(report[0].sites));
+      const lines = consoleLines(run.stdout);
+      const unsettled = unsettledNames(lines);
+      const counts = consoleCounts(lines);
+      const work = workVariables(path.join(dir, "ANOV.TXT"), counts.variables, counts.sites);
+      const shown = work.filter(analysed), skipped = work.filter((w) => !analysed(w));
+      checkNotices(c.name, lines, work, counts);
 
       const tab = await browser.newPage(1300, 900);
       const url = pathToFileURL(path.join(dir, "resultsX.html")).href;
       await tab.open(url);
       const page = await tab.evaluate(readPage);
-      checkFigures(c.name, page, report, nonpositive, unsettled, dataName);
-      checkCharts(c.name, page, report);
+      checkFigures(c.name, page, report, shown, skipped, counts, unsettled, dataName);
+      checkCharts(c.name, page, report, shown);
       if (c.screenshot) await tab.screenshot(path.join(out, c.screenshot), 1600);
-      await checkSorting(c.name, tab);
+      if (shown.length > 0) await checkSorting(c.name, tab, shown.map((w) => w.number));
       check(tab.errors.length === 0, `${c.name}: ${tab.errors.join("; ")}`);
       check(tab.requests.every((r) => r === url), `${c.name}: requests ${tab.requests.join(", ")}`);
       await tab.close();

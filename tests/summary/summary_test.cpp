@@ -285,6 +285,16 @@ TEST(Scale, BarsAsLongAsTheirValues) {
     EXPECT_NEAR(bar_length(83.636360f, 100, 200), 167.27272, 1e-4);
 }
 
+// The bytes of a page as its file holds them.
+std::string written_page(const Page& page) {
+    testing_support::ScratchDir dir;
+    records::File file;
+    file.open(dir.file("resultsX.html"));
+    page.write(file);
+    file.close();
+    return dir.read("resultsX.html");
+}
+
 // A page of the two-site worked example and of variables that call for
 // marks; the third variable has no measurement variance.
 std::string page_of(int variables, float beyond_scale) {
@@ -306,14 +316,9 @@ std::string page_of(int variables, float beyond_scale) {
         if (i == 2) r.var_b = r.var_e = r.sm = 0;
         char field[name_field + 1];
         std::snprintf(field, sizeof field, "V%-17d", i + 1);
-        page.add({field, name_field}, c, r, false);
+        page.add({field, name_field}, c, r, false, 2);
     }
-    testing_support::ScratchDir dir;
-    records::File file;
-    file.open(dir.file("resultsX.html"));
-    page.write(file);
-    file.close();
-    return dir.read("resultsX.html");
+    return written_page(page);
 }
 
 std::size_t count(const std::string& text, const std::string& what) {
@@ -369,6 +374,44 @@ TEST(Page, ValuesBeyondTheScaleDrawnToItsEndAndMarked) {
     EXPECT_EQ(count(page, "<path class=\"x\""), 1u);
     // 5000 % against a classical 10 %.
     EXPECT_EQ(count(page, "<tr class=\"flag\">"), 1u);
+}
+
+// A run of 8 sites in which a variable lost two sites to missing values and
+// one was left with a single complete site: the first is marked with the
+// sites it was analysed on, the second listed as not analysed; rows keep
+// the variables' places in the data file. Without any such variable the
+// page holds neither.
+std::string page_with_missing_values(bool analysed) {
+    static Page page;
+    page.start("data.csv", 8, 2, 95);
+    const analysis::ClassicalFigures c = classical_of(10);
+    const analysis::RobustFigures r = robust_of(10);
+    if (analysed) page.add("Cu                ", c, r, false, 8);
+    page.add_not_analysed("Pb                ", 1);
+    if (analysed) page.add("Zn                ", c, r, false, 6);
+    return written_page(page);
+}
+
+TEST(Page, VariablesThatLostSitesMarkedAndThoseNotAnalysedListed) {
+    const std::string page = page_with_missing_values(true);
+    EXPECT_NE(page.find("<dt>Αριθμός μεταβλητών</dt><dd>3</dd>"), std::string::npos);
+    EXPECT_NE(page.find("<ul id=\"na\">\r\n<li>Pb: πλήρεις θέσεις 1 από 8</li>\r\n</ul>"), std::string::npos);
+    EXPECT_NE(page.find("<tr><td>1</td><td class=\"nm\">Cu</td><td class=\"mks\"></td>"), std::string::npos);
+    EXPECT_NE(page.find("<tr class=\"flag\"><td>3</td><td class=\"nm\">Zn</td><td class=\"mks\"><span class=\"mk\" "
+                        "title=\"κενά κελιά: αναλύθηκε σε 6 από τις 8 θέσεις\">6/8</span></td>"),
+              std::string::npos);
+    EXPECT_EQ(count(page, ">n/N</span>"), 1u);
+    EXPECT_EQ(count(page, "<g class=\"v\""), 2u);
+
+    const std::string none_analysed = page_with_missing_values(false);
+    EXPECT_NE(none_analysed.find("<li>Pb: πλήρεις θέσεις 1 από 8</li>"), std::string::npos);
+    EXPECT_EQ(count(none_analysed, "<table"), 0u);
+    EXPECT_EQ(count(none_analysed, "<script>"), 0u);
+    EXPECT_TRUE(none_analysed.ends_with("</ul>\r\n</body>\r\n</html>\r\n"));
+
+    const std::string complete = page_of(3, 20.0f);
+    EXPECT_EQ(count(complete, "id=\"na\""), 0u);
+    EXPECT_EQ(count(complete, "n/N"), 0u);
 }
 
 TEST(Page, HoldsEveryVariableARunCanHave) {
