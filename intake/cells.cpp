@@ -113,6 +113,7 @@ void report_bad_cell(const Header& header, int ncol, const BadCell& cell, const 
                 write_line(console_out(), greek::console<"ΓΡΑΨΤΕ ΣΤΟ ΚΕΛΙ ΤΟΝ ΑΡΙΘΜΟ ΤΗΣ ΘΕΣΗΣ">);
             } else {
                 write_line(console_out(), greek::console<"ΓΡΑΨΤΕ ΤΟΝ ΑΡΙΘΜΟ ΧΩΡΙΣ ΔΙΑΧΩΡΙΣΤΙΚΟ ΧΙΛΙΑΔΩΝ">);
+                write_line(console_out(), greek::console<"ΚΑΙ ΜΕ ΚΟΜΜΑ ΓΙΑ ΥΠΟΔΙΑΣΤΟΛΗ (Π.Χ. 1234,5 Ή 1,012)">);
             }
             break;
         }
@@ -138,7 +139,7 @@ std::string cell_as_written(records::File& data, SpreadsheetForm form, int line,
         rest.remove_prefix(at + 1);
     }
     const std::string_view text = trimmed(rest.substr(0, rest.find_first_of(separators)));
-    if (!form.mark) return std::string(text);
+    if (!form.mark()) return std::string(text);
     std::string decoded;
     Utf8Decoder decoder;
     char out[2];

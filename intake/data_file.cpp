@@ -122,6 +122,15 @@ namespace {
                     message);
 }
 
+// A value of a semicolon file whose points cannot be read for sure
+// (intake/thousands.hpp), met at its row: named like a text in a cell,
+// with the error stream's message of a bad number.
+[[noreturn]] void bad_grouping(records::File& data, const Header& header, int ncol,
+                               const thousands::Reading& points) {
+    const std::string message = "Bad real number in item " + std::to_string(points.item) + " of list input";
+    report_bad_cell(header, ncol, {points.line, points.item, points.text, CellAdvice::grouping}, data, message);
+}
+
 // The notices of the variables that lost sites to missing values, after the
 // verdict that the file's shape is right.
 void missing_value_notices(const Header& header, const MissingValues& missing, int nsample, int ncol) {
@@ -162,10 +171,16 @@ void reade(records::File& data, SpreadsheetForm form, const Header& header, Meas
             // A null value, and a value after a slash, leaves its entry as
             // it was: zero.
             std::fill_n(row, width, 0.0f);
+            const int line = 4 * i + k + 2;
             const records::RowRead read =
                 records::read_row(data, std::span<float>(row, width), std::span<bool>(nulls, width));
-            if (read.blank || read.failure != records::RowRead::Failure::none)
-                bad_row(data, form, header, ncol, 4 * i + k + 2, read);
+            // A cell whose points cannot be read is named where its row is,
+            // unless a cell before it in the row is wrong too.
+            const bool grouping_here = line == form.thousands.line;
+            if ((read.blank || read.failure != records::RowRead::Failure::none) &&
+                !(grouping_here && read.item >= form.thousands.item))
+                bad_row(data, form, header, ncol, line, read);
+            if (grouping_here) bad_grouping(data, header, ncol, form.thousands);
             for (int j = 0; j <= ncol; ++j) a[j][i][k] = row[j];
             if (read.nulls == 0) {
                 for (int j = 0; j < ncol; ++j) aln[j][i][k] = analysis::ln(row[j]);

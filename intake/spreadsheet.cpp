@@ -31,20 +31,32 @@ public:
 
     // The next byte, or -1 at the end of the data.
     int next() {
-        if (pos_ == view_.size()) {
-            if (!view_.empty()) {
-                data_.advance(view_.size());
-                moved_ = true;
-            }
-            view_ = data_.buffered(where_);
-            pos_ = 0;
-            if (view_.empty()) return -1;
-        }
+        if (!refilled()) return -1;
         return static_cast<unsigned char>(view_[pos_++]);
+    }
+    // The bytes not yet taken, up to the end of those buffered, all taken at
+    // once; empty at the end of the data.
+    std::string_view chunk() {
+        if (!refilled()) return {};
+        const std::string_view rest = view_.substr(pos_);
+        pos_ = view_.size();
+        return rest;
     }
     bool moved() const { return moved_; }
 
 private:
+    // Whether a byte is left, the buffer refilled when all are taken.
+    bool refilled() {
+        if (pos_ < view_.size()) return true;
+        if (!view_.empty()) {
+            data_.advance(view_.size());
+            moved_ = true;
+        }
+        view_ = data_.buffered(where_);
+        pos_ = 0;
+        return !view_.empty();
+    }
+
     records::Channel& data_;
     const records::Where& where_;
     std::string_view view_;
@@ -56,31 +68,134 @@ private:
 
 // --- the form ------------------------------------------------------------------
 
+int kept_header_fields(int last_filled, int fields, int row_fields) {
+    return std::max({1, last_filled, std::min(fields, row_fields)});
+}
+
+namespace {
+
+// The width of a data row of a semicolon file: its fields up to the last
+// one that holds more than blanks.
+class RowWidth {
+public:
+    void byte(int b) {
+        if (b == ';') {
+            ++field_;
+        } else if (b != ' ' && b != '\t' && b != '\r') {
+            filled_ = field_;
+        }
+    }
+    int fields() const { return filled_; }
+
+private:
+    int field_ = 1, filled_ = 0;
+};
+
+// The line feeds in text, found by memchr, which looks at many bytes at a
+// time.
+int line_feeds(std::string_view text) {
+    int count = 0;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while ((p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr) {
+        ++count;
+        ++p;
+    }
+    return count;
+}
+
+// The lines of the data rows from the read position on, each whole, in
+// file order, with its number in the file; only those that scan.needs are
+// handed over.
+void scan_rows(Walk& walk, thousands::Scan& scan, int first_line) {
+    int line = first_line;
+    std::string partial;  // a line begun at the end of a buffer
+    const auto take = [&](std::string_view text) {
+        if (scan.needs(text)) scan.line(text, line);
+        ++line;
+    };
+    for (std::string_view chunk; !(chunk = walk.chunk()).empty();) {
+        std::size_t at = 0;
+        if (!partial.empty()) {
+            const std::size_t lf = chunk.find('\n');
+            if (lf == std::string_view::npos) {
+                partial.append(chunk);
+                continue;
+            }
+            partial.append(chunk.substr(0, lf));
+            take(partial);
+            partial.clear();
+            at = lf + 1;
+        }
+        const std::size_t last = chunk.rfind('\n');
+        if (last != std::string_view::npos && last >= at) {
+            const std::string_view lines = chunk.substr(at, last - at);
+            if (scan.needs(lines)) {
+                std::string_view rest = lines;
+                for (std::size_t lf; (lf = rest.find('\n')) != std::string_view::npos;) {
+                    take(rest.substr(0, lf));
+                    rest.remove_prefix(lf + 1);
+                }
+                take(rest);
+            } else {
+                line += line_feeds(lines) + 1;
+            }
+            at = last + 1;
+        }
+        partial.append(chunk.substr(at));
+    }
+    if (!partial.empty()) take(partial);
+}
+
+}  // namespace
+
 FoundForm find_form(records::Channel& data, const records::Where& where) {
     Walk walk(data, where);
-    int start[3];
-    int taken = 0;
-    bool mark = true;
-    while (taken < 3 && mark) {
-        start[taken] = walk.next();
-        mark = start[taken] == mark_bytes[taken];
-        ++taken;
+    // Byte-order marks, any number of them; the bytes that turn out to be
+    // none are the header's first.
+    int marks = 0;
+    int probe[3];
+    int probed = 0;
+    for (;;) {
+        probed = 0;
+        bool mark = true;
+        while (probed < 3 && mark) {
+            probe[probed] = walk.next();
+            mark = probe[probed] == mark_bytes[probed];
+            ++probed;
+        }
+        if (!mark) break;
+        ++marks;
     }
 
     int characters = 0;
     bool comma = false, semicolon = false;
-    // One character of the header; true when the form is known.
+    int fields = 1, last_filled = 0;  // of a semicolon file's header
+    // One character of the header; true when the form is known to be that
+    // of a comma file (or none with semicolons).
     const auto character = [&](char c) {
-        ++characters;
-        comma = comma || c == ',';
-        semicolon = semicolon || c == ';';
-        return comma || characters == header_width;
+        if (c == ';') ++fields;
+        else last_filled = fields;
+        if (characters < header_width) {
+            ++characters;
+            comma = comma || c == ',';
+            semicolon = semicolon || c == ';';
+        }
+        return comma || (characters == header_width && !semicolon);
     };
     Utf8Decoder decoder;
-    // One byte of the file's start; true when the form is known.
+    int line_end = -1;
+    // One byte of the header; true when the form is known or the line ends.
     const auto byte = [&](int b) {
-        if (b < 0 || is_line_end(b)) return true;
-        if (!mark) return character(static_cast<char>(b));
+        if (b < 0 || is_line_end(b)) {
+            if (marks > 0) {
+                char broken;
+                if (decoder.finish(&broken) == 1) character(broken);
+            }
+            line_end = b;
+            return true;
+        }
+        if (marks == 0) return character(static_cast<char>(b));
         char decoded[2];
         const int count = decoder.feed(static_cast<unsigned char>(b), decoded);
         for (int i = 0; i < count; ++i)
@@ -88,10 +203,30 @@ FoundForm find_form(records::Channel& data, const records::Where& where) {
         return false;
     };
     bool known = false;
-    if (!mark)
-        for (int i = 0; i < taken && !known; ++i) known = byte(start[i]);
+    for (int i = 0; i < probed && !known; ++i) known = byte(probe[i]);
     while (!known) known = byte(walk.next());
-    return {{mark, !comma && semicolon}, walk.moved()};
+
+    SpreadsheetForm form;
+    form.marks = marks;
+    form.semicolons = !comma && semicolon;
+    if (!form.semicolons || line_end < 0) return {form, walk.moved()};
+
+    // A semicolon file: the line end of the header, the first data row's
+    // width, and the points of all the rows.
+    int b = walk.next();
+    if (line_end == '\r' && b == '\n') b = walk.next();
+    RowWidth width;
+    std::string first_row;
+    for (; b >= 0 && b != '\n'; b = walk.next()) {
+        width.byte(b);
+        first_row += static_cast<char>(b);
+    }
+    form.row_fields = width.fields();
+    thousands::Scan scan(kept_header_fields(last_filled, fields, form.row_fields));
+    if (scan.needs(first_row)) scan.line(first_row, 2);
+    if (b >= 0) scan_rows(walk, scan, 3);
+    form.thousands = scan.finish();
+    return {form, walk.moved()};
 }
 
 // --- UTF-8 -------------------------------------------------------------------
@@ -159,10 +294,13 @@ void SpreadsheetReading::set_form(SpreadsheetForm form) {
 void SpreadsheetReading::restart() {
     ahead_pos_ = ahead_len_ = 0;
     in_header_ = true;
-    mark_left_ = form_.mark ? 3 : 0;
+    mark_left_ = 3 * form_.marks;
     decoder_ = Utf8Decoder();
-    held_ = commas_due_ = 0;
+    held_ = separators_ = commas_due_ = 0;
+    any_character_ = false;
     queue_pos_ = queue_len_ = 0;
+    value_len_ = point_at_ = 0;
+    holding_ = long_value_ = rows_ended_ = false;
 }
 
 long SpreadsheetReading::read(Source& source, char* bytes, std::size_t n) {
@@ -201,6 +339,31 @@ long SpreadsheetReading::read(Source& source, char* bytes, std::size_t n) {
         header_byte(byte);
     }
     if (k == n) return static_cast<long>(k);
+    if (form_.thousands.points) {
+        // Rows with points, a byte at a time through the look-ahead: a
+        // value's points are held until it ends and shows whether they group.
+        while (k < n) {
+            if (queue_pos_ < queue_len_) {
+                bytes[k++] = queue_[queue_pos_++];
+                continue;
+            }
+            queue_pos_ = queue_len_ = 0;
+            if (ahead_pos_ == ahead_len_) {
+                if (rows_ended_) break;
+                const long got = source.read(ahead_.data(), lookahead_);
+                if (got < 0) return -1;
+                ahead_pos_ = 0;
+                ahead_len_ = static_cast<std::size_t>(got);
+                if (got == 0) {
+                    end_value();
+                    rows_ended_ = true;
+                    continue;
+                }
+            }
+            row_byte(ahead_[ahead_pos_++]);
+        }
+        return static_cast<long>(k);
+    }
     // The data rows: the rest of the look-ahead, then straight from the file.
     if (ahead_pos_ < ahead_len_) {
         const std::size_t m = std::min(n - k, ahead_len_ - ahead_pos_);
@@ -220,7 +383,7 @@ void SpreadsheetReading::header_byte(unsigned char byte) {
         end_header(byte);
         return;
     }
-    if (!form_.mark) {
+    if (!form_.mark()) {
         header_character(static_cast<char>(byte));
         return;
     }
@@ -238,20 +401,75 @@ void SpreadsheetReading::header_character(char c) {
             return;
         }
         commas_due_ += held_;
+        separators_ += held_;
         held_ = 0;
+        any_character_ = true;
     }
     queue_[queue_len_++] = c;
 }
 
 void SpreadsheetReading::end_header(int line_end) {
     char broken;
-    if (form_.mark && decoder_.finish(&broken) == 1) header_character(broken);
+    if (form_.mark() && decoder_.finish(&broken) == 1) header_character(broken);
     if (form_.semicolons) {
+        // The empty fields at the end are kept up to the first data row's
+        // width.
+        const std::size_t handed = separators_ + 1;  // fields handed over
+        const auto kept = static_cast<std::size_t>(
+            kept_header_fields(any_character_ ? static_cast<int>(handed) : 0,
+                               static_cast<int>(handed + held_), form_.row_fields));
+        if (kept > handed) commas_due_ += kept - handed;
         held_ = 0;
         queue_[queue_len_++] = ',';
     }
     if (line_end >= 0) queue_[queue_len_++] = static_cast<char>(line_end);
     in_header_ = false;
+}
+
+namespace {
+
+bool ends_row_value(char c) {
+    return c == ';' || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/';
+}
+
+char row_byte_of(char c) { return c == ',' ? '.' : c == ';' ? ',' : c; }
+
+}  // namespace
+
+void SpreadsheetReading::row_byte(char c) {
+    if (ends_row_value(c)) {
+        end_value();
+        queue_[queue_len_++] = row_byte_of(c);
+        return;
+    }
+    if (!long_value_ && value_len_ == max_held) {
+        // No number: what is held goes as it stands.
+        long_value_ = true;
+        if (holding_)
+            for (std::size_t i = point_at_; i < value_len_; ++i) queue_[queue_len_++] = row_byte_of(value_[i]);
+        holding_ = false;
+    }
+    if (!long_value_) {
+        value_[value_len_++] = c;
+        if (c == '.' && !holding_) {
+            holding_ = true;
+            point_at_ = value_len_ - 1;
+        }
+        if (holding_) return;
+    }
+    queue_[queue_len_++] = row_byte_of(c);
+}
+
+void SpreadsheetReading::end_value() {
+    if (holding_) {
+        const std::string_view value(value_, value_len_);
+        const bool drop =
+            thousands::loses_points(thousands::kind_of(value), form_.thousands.ambiguous_grouped);
+        for (std::size_t i = point_at_; i < value_len_; ++i)
+            if (!(drop && value_[i] == '.')) queue_[queue_len_++] = row_byte_of(value_[i]);
+    }
+    value_len_ = 0;
+    holding_ = long_value_ = false;
 }
 
 void SpreadsheetReading::translate_rows(char* bytes, std::size_t n) const {

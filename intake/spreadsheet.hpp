@@ -5,18 +5,21 @@
 // that it stands for, and everything else about it (checks, messages, work
 // files, reports) is that comma file's:
 //
-// - A file that starts with the mark (the bytes EF BB BF) is read without
-//   it, and its header line is taken as UTF-8 and turned into code page 1253:
+// - A file that starts with the mark (the bytes EF BB BF), once or more, is
+//   read without it, and its header line is taken as UTF-8 and turned into code page 1253:
 //   a character that the code page lacks, and each broken-off or stray byte
 //   of UTF-8, becomes '?'. Its data rows are read as they stand.
 // - A semicolon file is one whose header line holds no comma among its first
 //   10501 characters but a semicolon among them (after the mark, and counted
 //   in the characters the UTF-8 gives, when the file has the mark). In its
 //   header line the fields are separated by semicolons, the empty fields at
-//   the end of the line are dropped and the last field left is the
-//   site-number column, so a comma is put after it. In its data rows every
-//   comma becomes a point (the decimal comma) and every semicolon a comma; a
-//   point stays a point.
+//   the end of the line are dropped beyond the width of the first data row
+//   (its fields up to its last one that holds more than blanks), so that a
+//   site-number column without a heading stays a column, and the last field
+//   left is the site-number column, so a comma is put after it. In its data
+//   rows every comma becomes a point (the decimal comma) and every semicolon
+//   a comma; a point stays a point unless it separates thousands
+//   (intake/thousands.hpp), and then it goes.
 //
 // The header line ends at its first carriage return or line feed, or at the
 // end of the file; the line end itself is kept. Every other file, a comma
@@ -27,20 +30,33 @@
 #include <array>
 #include <cstddef>
 
+#include "intake/thousands.hpp"
 #include "records/channel.hpp"
 
 namespace intake {
 
 struct SpreadsheetForm {
-    bool mark = false;        // starts with the UTF-8 byte-order mark
+    int marks = 0;            // UTF-8 byte-order marks at the start
     bool semicolons = false;  // a semicolon file with decimal commas
+    // A semicolon file: the fields of its first data row, up to the last one
+    // that holds more than blanks; and what its points are.
+    int row_fields = 0;
+    thousands::Reading thousands;
 
-    bool as_it_stands() const { return !mark && !semicolons; }
+    bool mark() const { return marks > 0; }
+    bool as_it_stands() const { return !mark() && !semicolons; }
 };
 
+// The header fields a semicolon file keeps: the empty fields at its end are
+// dropped beyond the first data row's width (never beyond the header's own
+// fields, and never the first). last_filled: the number of the last field that holds a character
+// (0 for none); fields: all of them.
+int kept_header_fields(int last_filled, int fields, int row_fields);
+
 // The form of the file that data reads, found from the file's start (data
-// must stand there). It reads no further than the header's first 10501
-// characters, and stops at the first comma among them.
+// must stand there). A comma file is known within the header's first 10501
+// characters, at the first comma among them; a semicolon file is read to its
+// end, for the width of its first data row and the points of its rows.
 struct FoundForm {
     SpreadsheetForm form;
     bool moved;  // data has read on beyond the bytes it held: rewind it
@@ -72,6 +88,9 @@ private:
 class SpreadsheetReading final : public records::InputTranslation {
 public:
     static constexpr std::size_t max_lookahead = 4096;
+    // The longest value of a row whose points may group thousands; a longer
+    // one is read as it stands.
+    static constexpr std::size_t max_held = 128;
 
     SpreadsheetReading();
     // With a look-ahead of the given size (1 to max_lookahead bytes).
@@ -90,6 +109,10 @@ private:
     void end_header(int line_end);  // a carriage return, a line feed or -1 (the end of the file)
     void translate_rows(char* bytes, std::size_t n) const;
 
+    long read_points(Source& source, char* bytes, std::size_t n);
+    void row_byte(char c);
+    void end_value();
+
     SpreadsheetForm form_;
     std::size_t lookahead_;
     std::array<char, max_lookahead> ahead_;
@@ -98,9 +121,21 @@ private:
     int mark_left_ = 0;           // bytes of the mark still to be dropped
     Utf8Decoder decoder_;
     std::size_t held_ = 0;        // semicolons met and not yet known to separate non-empty fields
+    std::size_t separators_ = 0;  // semicolons of the header handed over as commas
+    bool any_character_ = false;  // the header holds a character other than semicolons
     std::size_t commas_due_ = 0;  // commas to be handed over before queue_
-    char queue_[4];               // bytes to be handed over
-    int queue_pos_ = 0, queue_len_ = 0;
+    // Bytes to be handed over: those a header byte gives, or a value of a
+    // row whose points were held until it ended.
+    char queue_[max_held + 4];
+    std::size_t queue_pos_ = 0, queue_len_ = 0;
+    // The value of a row being read in a file whose rows hold points: its
+    // bytes so far (up to max_held; a longer one is no number whose points
+    // group, and passes as it stands), and where its first point stands in
+    // them; the bytes from there on are held until the value ends.
+    char value_[max_held];
+    std::size_t value_len_ = 0, point_at_ = 0;
+    bool holding_ = false, long_value_ = false;
+    bool rows_ended_ = false;
 };
 
 // Makes data, the data file just opened, read as the comma file that its

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "records/ascii.hpp"
+#include "records/greek.hpp"
 #include "records/channel.hpp"
 #include "records/records.hpp"
 #include "records/render.hpp"
@@ -45,13 +46,43 @@ void report_name(std::string_view stem, std::string& name) {
     name += "X.TXT";
 }
 
+namespace {
+
+std::string folded(std::string_view stem) {
+    std::string out(stem);
+    for (char& c : out) c = greek::cp1253_folded(c);
+    return out;
+}
+
+}  // namespace
+
+bool DistinctStems::taken(std::string_view stem) const { return folded_.count(folded(stem)) != 0; }
+
+int DistinctStems::take(char* stem, int nc) {
+    if (taken({stem, static_cast<std::size_t>(nc)})) {
+        const std::string base(stem, static_cast<std::size_t>(nc));
+        for (int number = 2;; ++number) {
+            std::string suffix(1, '_');
+            suffix += std::to_string(number);
+            nc = std::min(static_cast<int>(base.size()), max_field - static_cast<int>(suffix.size()));
+            base.copy(stem, static_cast<std::size_t>(nc));
+            suffix.copy(stem + nc, suffix.size());
+            nc += static_cast<int>(suffix.size());
+            if (!taken({stem, static_cast<std::size_t>(nc)})) break;
+        }
+    }
+    folded_.insert(folded({stem, static_cast<std::size_t>(nc)}));
+    return nc;
+}
+
 void printf(const Header& header, int ncol) {
     records::File control;
     control.open("FILETP.CTL");
     char ff[max_field];
     std::string name;
+    DistinctStems stems;
     for (int j = 1; j <= ncol; ++j) {
-        const std::string_view stem(ff, static_cast<std::size_t>(file_stem(header_field(header, j), ff)));
+        const std::string_view stem(ff, static_cast<std::size_t>(stems.take(ff, file_stem(header_field(header, j), ff))));
         report_name(stem, name);
         records::write_line(control, name);
         name.assign(stem);

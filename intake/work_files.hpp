@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
+#include <string>
 #include <string_view>
 
 #include "analysis/anova.hpp"
@@ -32,6 +34,25 @@ int file_stem(std::string_view field, char* stem);
 // takes an underscore, which no stem holds, on every platform, so that the
 // control file is the same everywhere.
 void report_name(std::string_view stem, std::string& name);
+
+// The file stems of a run, each kept apart from those before it: a stem
+// equal to an earlier one, ignoring letter case as a file system may
+// (greek::cp1253_folded), takes "_2", "_3", ..., the first number whose stem
+// no earlier one holds, so that no variable's files replace another's. Where
+// the stem and the number would exceed max_field characters, the stem's last
+// characters give way. No natural stem holds '_', so a numbered stem meets
+// only other numbered ones.
+class DistinctStems {
+public:
+    // Makes the stem of stem[0..nc) distinct from those taken so far and
+    // takes it; returns its length. stem has room for max_field characters.
+    int take(char* stem, int nc);
+
+private:
+    bool taken(std::string_view stem) const;
+
+    std::set<std::string> folded_;
+};
 
 // Writes "FILETP.CTL": per variable its report name and its variance-share
 // file name.

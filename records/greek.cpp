@@ -58,7 +58,46 @@ constexpr auto greek_letters = [] {
     return bytes;
 }();
 
+// The capital of each small letter of code page 1253 that has one; 0 for
+// every other character.
+constexpr char32_t capital_of(char32_t c) {
+    if (c >= U'a' && c <= U'z') return c - U'a' + U'A';
+    if (c == 0x03C2) return 0x03A3;  // final sigma
+    if (c >= 0x03B1 && c <= 0x03C9) return c - 0x20;
+    switch (c) {
+        case 0x03AC: return 0x0386;  // alpha with tonos
+        case 0x03AD: return 0x0388;
+        case 0x03AE: return 0x0389;
+        case 0x03AF: return 0x038A;
+        case 0x03CC: return 0x038C;
+        case 0x03CD: return 0x038E;
+        case 0x03CE: return 0x038F;
+        case 0x03CA: return 0x03AA;  // iota with dialytika
+        case 0x03CB: return 0x03AB;
+        default: return 0;
+    }
+}
+
+constexpr auto folded_bytes = [] {
+    std::array<unsigned char, 256> bytes{};
+    for (int b = 0; b < 256; ++b) {
+        bytes[b] = static_cast<unsigned char>(b);
+        const char32_t c = b < 0x80 ? char32_t(b) : char32_t(cp1253_upper_half[b - 0x80]);
+        const char32_t capital = capital_of(c);
+        if (capital == 0) continue;
+        for (int k = 0; k < 256; ++k) {
+            const char32_t other = k < 0x80 ? char32_t(k) : char32_t(cp1253_upper_half[k - 0x80]);
+            if (other == capital) bytes[b] = static_cast<unsigned char>(k);
+        }
+    }
+    return bytes;
+}();
+
 }  // namespace
+
+char cp1253_folded(char byte) {
+    return static_cast<char>(folded_bytes[static_cast<unsigned char>(byte)]);
+}
 
 char32_t cp737_character(unsigned char byte) {
     return byte < 0x80 ? char32_t{byte} : char32_t{upper_half[byte - 0x80]};

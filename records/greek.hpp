@@ -131,4 +131,11 @@ char cp1253_byte(char32_t character);
 // the code page lacks.
 char cp737_byte(char32_t character);
 
+// A code page 1253 byte in one letter case, for comparing names as a file
+// system that ignores letter case compares them, the same on every
+// platform: the Latin letters a to z and the small Greek letters become
+// capitals (final sigma becomes sigma, an accented small letter its accented
+// capital); every other byte stays as it is.
+char cp1253_folded(char byte);
+
 }  // namespace greek

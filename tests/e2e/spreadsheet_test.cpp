@@ -115,17 +115,15 @@ std::optional<std::string> saved_as(std::string_view file, const Form& form) {
     if (form.semicolons) {
         // The header of a semicolon file ends with the site-number column. A
         // header with text after its last comma has no semicolon form, nor
-        // has one with a semicolon in a name (it would split the name), one
-        // whose site-number column has no name (it would go with the empty
-        // fields at the end), or one whose first comma lies beyond the
-        // characters examined (its semicolon would not be seen). Without
-        // trailing columns a header of the site-number column alone would
-        // hold no semicolon.
+        // has one with a semicolon in a name (it would split the name), or
+        // one whose first comma lies beyond the characters examined (its
+        // semicolon would not be seen). Without trailing columns a header of
+        // the site-number column alone would hold no semicolon.
         if (header.empty() || header.back() != ',' || header.find(';') != std::string_view::npos ||
             header.find(',') >= intake::header_width)
             return std::nullopt;
         const std::vector<std::string_view> fields = split(header.substr(0, header.size() - 1), ",");
-        if (fields.back().empty() || (fields.size() == 1 && !form.trailing_columns)) return std::nullopt;
+        if (fields.size() == 1 && !form.trailing_columns) return std::nullopt;
         new_header.clear();
         for (const std::string_view field : fields) (new_header += field) += ';';
         new_header.pop_back();

@@ -1,9 +1,11 @@
 // The reading of data files in spreadsheet forms, against a plain rewriting
-// of the whole file at once. The first byte sets the size of the pieces in
+// of the whole file at once, and the form found from the file's start (for a
+// semicolon file its first row's width and its points, read to its end)
+// against the same things found from the whole file. The first byte sets the size of the pieces in
 // which the file's bytes come (1 to 64), the second the look-ahead (1 to 64
 // bytes), the third the size of the reads (1 to 64 bytes, and the buffer
 // through which the form is found); the rest is the file. The form found must
-// be the one the rewriting finds, and in each of the three forms other than a
+// be the one the whole file gives, and in each of three forms other than a
 // plain comma file the translation, read and then read again after a
 // restart, must hand over exactly the rewritten file.
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "harness.hpp"
@@ -39,34 +42,108 @@ std::string decoded(std::string_view utf8) {
     return out;
 }
 
-// The header line and the rest of a file in the given form, mark dropped and
-// names decoded.
+// The header line and the rest of a file in the given form, marks dropped
+// and names decoded.
 struct Split {
     std::string header;
     std::string rest;
 };
 
-Split split(std::string_view file, bool with_mark) {
-    if (with_mark) file.remove_prefix(std::min(file.size(), mark.size()));
+Split split(std::string_view file, int marks) {
+    file.remove_prefix(std::min(file.size(), 3 * static_cast<std::size_t>(marks)));
     const std::size_t end = std::min(file.find_first_of("\r\n"), file.size());
     const std::string_view header = file.substr(0, end);
-    return {with_mark ? decoded(header) : std::string(header), std::string(file.substr(end))};
+    return {marks > 0 ? decoded(header) : std::string(header), std::string(file.substr(end))};
 }
 
-intake::SpreadsheetForm form_of(std::string_view file) {
-    const bool with_mark = file.substr(0, mark.size()) == mark;
-    const std::string header = split(file, with_mark).header.substr(0, intake::header_width);
-    return {with_mark, header.find(',') == std::string::npos && header.find(';') != std::string::npos};
+std::vector<std::string_view> pieces(std::string_view text, char separator) {
+    std::vector<std::string_view> out;
+    for (std::size_t at; (at = text.find(separator)) != std::string_view::npos;) {
+        out.push_back(text.substr(0, at));
+        text.remove_prefix(at + 1);
+    }
+    out.push_back(text);
+    return out;
 }
 
-std::string rewritten(std::string_view file, intake::SpreadsheetForm form) {
-    Split s = split(file, form.mark);
+// The data rows after the header's line end (a carriage return and a line
+// feed together, or either alone).
+std::string_view rows_of(std::string_view rest) {
+    if (rest.substr(0, 2) == "\r\n") return rest.substr(2);
+    return rest.empty() ? rest : rest.substr(1);
+}
+
+int header_fields(const std::string& header, int& last_filled) {
+    const std::vector<std::string_view> fields = pieces(header, ';');
+    last_filled = 0;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (!fields[i].empty()) last_filled = static_cast<int>(i + 1);
+    return static_cast<int>(fields.size());
+}
+
+// The form of a file, and of a semicolon file its width and points, from
+// the whole file at once: every line of its rows scanned.
+intake::SpreadsheetForm form_of(std::string_view file, int marks, bool semicolons) {
+    intake::SpreadsheetForm form;
+    form.marks = marks;
+    form.semicolons = semicolons;
+    if (!semicolons) return form;
+    const Split s = split(file, marks);
+    if (s.rest.empty()) return form;
+    const std::vector<std::string_view> lines = pieces(rows_of(s.rest), '\n');
+    const std::vector<std::string_view> first = pieces(lines[0], ';');
+    for (std::size_t i = 0; i < first.size(); ++i)
+        if (first[i].find_first_not_of(" \t\r") != std::string_view::npos) form.row_fields = static_cast<int>(i + 1);
+    int last_filled = 0;
+    const int fields = header_fields(s.header, last_filled);
+    intake::thousands::Scan scan(intake::kept_header_fields(last_filled, fields, form.row_fields));
+    for (std::size_t i = 0; i < lines.size(); ++i) scan.line(lines[i], static_cast<int>(i + 2));
+    form.thousands = scan.finish();
+    return form;
+}
+
+intake::SpreadsheetForm found_in(std::string_view file) {
+    int marks = 0;
+    while (file.substr(3 * static_cast<std::size_t>(marks), mark.size()) == mark) ++marks;
+    const std::string header = split(file, marks).header.substr(0, intake::header_width);
+    return form_of(file, marks,
+                   header.find(',') == std::string::npos && header.find(';') != std::string::npos);
+}
+
+bool same(const intake::SpreadsheetForm& a, const intake::SpreadsheetForm& b) {
+    const intake::thousands::Reading &x = a.thousands, &y = b.thousands;
+    return a.marks == b.marks && a.semicolons == b.semicolons && a.row_fields == b.row_fields &&
+           x.points == y.points && x.ambiguous_grouped == y.ambiguous_grouped && x.line == y.line &&
+           x.item == y.item && x.text == y.text && x.undecided == y.undecided;
+}
+
+// A value of the rows rewritten: commas to points, and the points that
+// group thousands gone.
+void rewrite_value(std::string_view value, const intake::SpreadsheetForm& form, std::string& out) {
+    using namespace intake::thousands;
+    const bool drop = form.thousands.points && value.size() <= intake::SpreadsheetReading::max_held &&
+                      loses_points(kind_of(value), form.thousands.ambiguous_grouped);
+    for (const char c : value)
+        if (!(drop && c == '.')) out += c == ',' ? '.' : c;
+}
+
+std::string rewritten(std::string_view file, const intake::SpreadsheetForm& form) {
+    Split s = split(file, form.marks);
     if (!form.semicolons) return s.header + s.rest;
-    std::string header = s.header;
-    while (!header.empty() && header.back() == ';') header.pop_back();
-    std::replace(header.begin(), header.end(), ';', ',');
-    for (char& c : s.rest) c = c == ',' ? '.' : c == ';' ? ',' : c;
-    return header + ',' + s.rest;
+    int last_filled = 0;
+    const int fields = header_fields(s.header, last_filled);
+    const int kept = intake::kept_header_fields(last_filled, fields, form.row_fields);
+    const std::vector<std::string_view> names = pieces(s.header, ';');
+    std::string out;
+    for (int i = 0; i < kept; ++i) (out += names[static_cast<std::size_t>(i)]) += ',';
+    std::string_view rest = s.rest;
+    while (!rest.empty()) {
+        const std::size_t end = std::min(rest.find_first_of(";\r\n \t/"), rest.size());
+        rewrite_value(rest.substr(0, end), form, out);
+        if (end < rest.size()) out += rest[end] == ';' ? ',' : rest[end];
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
+    return out;
 }
 
 std::string read_through(intake::SpreadsheetReading& reading, MemorySource& source, std::size_t n) {
@@ -88,12 +165,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string file(reinterpret_cast<const char*>(data + 3), size - 3);
 
     testing_support::MemoryInput input(file, n);
-    const intake::SpreadsheetForm found = intake::find_form(input).form;
-    const intake::SpreadsheetForm expected = form_of(file);
-    if (found.mark != expected.mark || found.semicolons != expected.semicolons) std::abort();
+    if (!same(intake::find_form(input).form, found_in(file))) std::abort();
 
-    using Form = intake::SpreadsheetForm;
-    for (const Form form : {Form{true, false}, Form{false, true}, Form{true, true}}) {
+    for (const auto& [marks, semicolons] : {std::pair{1, false}, std::pair{0, true}, std::pair{2, true}}) {
+        const intake::SpreadsheetForm form = form_of(file, marks, semicolons);
         const std::string twin = rewritten(file, form);
         intake::SpreadsheetReading reading(lookahead);
         reading.set_form(form);

@@ -34,6 +34,12 @@ TEST(ConsoleNames, CodePage1253NamesShownInCodePage737) {
 
 TEST(CellsAsWritten, TheFieldOfTheLineAsTheFileHoldsIt) {
     ScratchDir dir;
+    const auto form_of = [](int marks, bool semicolons) {
+        intake::SpreadsheetForm form;
+        form.marks = marks;
+        form.semicolons = semicolons;
+        return form;
+    };
     const struct {
         std::string file;
         intake::SpreadsheetForm form;
@@ -42,8 +48,8 @@ TEST(CellsAsWritten, TheFieldOfTheLineAsTheFileHoldsIt) {
     } cases[] = {
         {"Cu,Pb,Site,\n1.5,2,1\r\n1.5, n.d. ,1\r\n", {}, 3, 2, "n.d."},
         {"Cu,Pb,Site,\n1.5,2;#N/A\n", {}, 2, 3, "#N/A"},
-        {"Cu;Pb;Site\r\n1,5;<0,5;1\r\n", {false, true}, 2, 2, "<0,5"},
-        {"\xEF\xBB\xBF" "Cu;Site\n\xCF\x8C\xCF\x87\xCE\xB9;1\n", {true, true}, 2, 1, std::string(greek::report<"όχι">)},
+        {"Cu;Pb;Site\r\n1,5;<0,5;1\r\n", form_of(0, true), 2, 2, "<0,5"},
+        {"\xEF\xBB\xBF" "Cu;Site\n\xCF\x8C\xCF\x87\xCE\xB9;1\n", form_of(1, true), 2, 1, std::string(greek::report<"όχι">)},
         {"Cu,Site,\n1,1\n", {}, 3, 1, ""},
         {"Cu,Site,\n1,1\n", {}, 2, 4, ""},
     };
@@ -85,7 +91,8 @@ TEST(BadCells, NamedByLineColumnAndTextWithWhatToDo) {
         {{102, 2, long_text, intake::CellAdvice::grouping},
          std::string(greek::console<"ΣΤΗΛΗ 2: Pb">) + "\r\n" + std::string(greek::console<"ΤΟ ΚΕΛΙ ΠΕΡΙΕΧΕΙ: ">) +
              std::string(30, 'x') + "...\r\n" +
-             std::string(greek::console<"ΓΡΑΨΤΕ ΤΟΝ ΑΡΙΘΜΟ ΧΩΡΙΣ ΔΙΑΧΩΡΙΣΤΙΚΟ ΧΙΛΙΑΔΩΝ">) + "\r\n"},
+             std::string(greek::console<"ΓΡΑΨΤΕ ΤΟΝ ΑΡΙΘΜΟ ΧΩΡΙΣ ΔΙΑΧΩΡΙΣΤΙΚΟ ΧΙΛΙΑΔΩΝ">) + "\r\n" +
+             std::string(greek::console<"ΚΑΙ ΜΕ ΚΟΜΜΑ ΓΙΑ ΥΠΟΔΙΑΣΤΟΛΗ (Π.Χ. 1234,5 Ή 1,012)">) + "\r\n"},
         {{102, 1, {}, intake::CellAdvice::short_row},
          std::string(greek::console<"Η ΓΡΑΜΜΗ ΤΕΛΕΙΩΝΕΙ ΠΡΙΝ ΑΠΟ ΤΗ ΣΤΗΛΗ 1: Cu">) + "\r\n" +
              std::string(greek::console<"ΣΥΜΠΛΗΡΩΣΤΕ ΤΗ ΓΡΑΜΜΗ: ΜΙΑ ΤΙΜΗ Ή ΕΝΑ ΚΕΝΟ ΚΕΛΙ ΓΙΑ ΚΑΘΕ ΜΕΤΑΒΛΗΤΗ,">) +

@@ -20,7 +20,16 @@ namespace {
 using intake::SpreadsheetForm;
 
 const std::string mark = "\xEF\xBB\xBF";
-constexpr SpreadsheetForm semicolons{false, true}, marked{true, false}, both{true, true};
+
+SpreadsheetForm form_of(int marks, bool semicolons, int row_fields = 0) {
+    SpreadsheetForm form;
+    form.marks = marks;
+    form.semicolons = semicolons;
+    form.row_fields = row_fields;
+    return form;
+}
+
+const SpreadsheetForm semicolons = form_of(0, true), marked = form_of(1, false), both = form_of(1, true);
 
 using testing_support::MemorySource;
 
@@ -84,6 +93,16 @@ TEST(SpreadsheetReading, SemicolonFilesReadAsTheirCommaTwins) {
          "A" + std::string(5000, ';') + "B\n1;2", semicolons, "A" + std::string(5000, ',') + "B,\n1,2"},
         {"a run of semicolons longer than any buffer up to the line end",
          "A" + std::string(5000, ';') + "\r\n1", semicolons, "A,\r\n1"},
+        {"a site-number column without a heading, kept by the width of the first row",
+         "Cu;Pb;\n36,2;13,5;1\n", form_of(0, true, 3), "Cu,Pb,,\n36.2,13.5,1\n"},
+        {"empty fields beyond the width of the first row dropped", "Cu;Pb;Site;;;\n1,5;2;1;;;\n",
+         form_of(0, true, 3), "Cu,Pb,Site,\n1.5,2,1,,,\n"},
+        {"empty fields kept up to the width, not beyond the header's own",
+         "A;;;\r\n", form_of(0, true, 9), "A,,,,\r\n"},
+        {"a header of semicolons alone kept to the width", ";;\n1;2;3;4\n", form_of(0, true, 4), ",,,\n1,2,3,4\n"},
+        {"a run of empty fields longer than any buffer, kept to the width",
+         "A" + std::string(5000, ';') + "\n", form_of(0, true, 4000), "A" + std::string(4000, ',') + "\n"},
+        {"marks, any number of them", mark + mark + "A;B\n1,5;2\n", form_of(2, true), "A,B,\n1.5,2\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -118,6 +137,32 @@ TEST(SpreadsheetReading, MarkDroppedAndNamesTurnedIntoCodePage1253) {
     }
 }
 
+// A semicolon file whose rows hold points: each point that groups thousands
+// goes, once the value it stands in has ended.
+TEST(SpreadsheetReading, PointsThatGroupThousandsGo) {
+    SpreadsheetForm grouped = semicolons, decimal = semicolons;
+    grouped.thousands.points = decimal.thousands.points = true;
+    grouped.thousands.ambiguous_grouped = true;
+    const std::string long_value = "1." + std::string(200, '2') + ",5";
+    const Case cases[] = {
+        {"grouped values, ambiguous ones grouped",
+         "A;B;C;D;E;S\r\n1.234,5;1.012;12.345.678;-1.012;1,5;1\r\n", grouped,
+         "A,B,C,D,E,S,\r\n1234.5,1012,12345678,-1012,1.5,1\r\n"},
+        {"grouped values, ambiguous ones decimal", "A;S\n1.234,5 1.012 12.5;1.000.000\n", decimal,
+         "A,S,\n1234.5 1.012 12.5,1000000\n"},
+        {"points that do not group stay, as do texts", "A;S\n1.23,4;0.123,5;n.d.;<0,5;1,5.2\n", grouped,
+         "A,S,\n1.23.4,0.123.5,n.d.,<0.5,1.5.2\n"},
+        {"a repeat count, a slash, the end of the file within a value",
+         "A;S\n2*1.234,5/9.999;1.012", grouped, "A,S,\n2*1234.5/9999,1012"},
+        {"a value too long to be a number passes as it stands", "A;S\n" + long_value + ";1\n", grouped,
+         "A,S,\n1." + std::string(200, '2') + ".5,1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        expect_translation(c.input, c.form, c.expected);
+    }
+}
+
 // --- the form ----------------------------------------------------------------
 
 struct FormCase {
@@ -139,6 +184,8 @@ TEST(SpreadsheetForm, FoundFromTheHeadersFirst10501Characters) {
         {"comma file with the mark", mark + "Cu,Site,\n", marked},
         {"semicolon file with the mark", mark + "Cu;Site\n", both},
         {"the start of a mark is no mark", "\xEF\xBB" "Cu;Site\n", semicolons},
+        {"marks, any number of them", mark + mark + mark + "Cu;Site\n", form_of(3, true)},
+        {"the start of a second mark is the header's", mark + "\xEF\xBB" "Cu,Site,\n", marked},
         {"empty file", "", {}},
         {"the mark alone", mark, marked},
         {"a comma as character 10502 is beyond",
@@ -153,7 +200,7 @@ TEST(SpreadsheetForm, FoundFromTheHeadersFirst10501Characters) {
             SCOPED_TRACE(testing::Message() << c.what << ", buffer " << buffer);
             testing_support::MemoryInput data(c.start, buffer);
             const intake::FoundForm found = intake::find_form(data);
-            EXPECT_EQ(found.form.mark, c.form.mark);
+            EXPECT_EQ(found.form.marks, c.form.marks);
             EXPECT_EQ(found.form.semicolons, c.form.semicolons);
             // A file whose form is known within the bytes buffered is read
             // from its start without a rewind.
@@ -162,11 +209,64 @@ TEST(SpreadsheetForm, FoundFromTheHeadersFirst10501Characters) {
                 records::read_text(data, first);
                 EXPECT_EQ(first[0], c.start[0]);
             }
-            // Within one buffer the form is known without moving, unless
-            // the file ends first (the mark alone).
-            if (buffer == 65536 && c.start != mark) {
+            // Within one buffer a comma file's form is known without moving,
+            // unless the file ends first (the mark alone); a semicolon file
+            // is read to its end.
+            if (buffer == 65536 && c.start != mark && !c.form.semicolons) {
                 EXPECT_FALSE(found.moved);
             }
+        }
+    }
+}
+
+// A semicolon file is read to its end: the width of its first data row, and
+// what its points are, with the first cell whose points cannot be read.
+TEST(SpreadsheetForm, SemicolonFileReadToItsEnd) {
+    const std::string many_rows = [] {
+        std::string rows;
+        for (int i = 0; i < 3000; ++i) rows += "12;3;1\n";
+        return rows;
+    }();
+    const struct {
+        const char* what;
+        std::string file;
+        int row_fields;
+        bool points, grouped;
+        int line, item;
+        std::string text;
+        bool undecided;
+    } cases[] = {
+        {"no points", "Cu;Pb;\n36,2;13,5;1\n", 3, false, true, 0, 0, "", false},
+        {"the width up to the last field with more than blanks", "A;B;S;;\r\n 1 ; ; 2 ; \t;\r\n", 3,
+         false, false, 0, 0, "", false},
+        {"no data row", "A;S", 0, false, false, 0, 0, "", false},
+        {"an ambiguous value and a decimal comma: grouped", "A;S\n1.012;1\n2,5;1\n", 2, true, true, 0, 0,
+         "", false},
+        {"an ambiguous value and a decimal point: decimal", "A;S\n1.012;1\n2.5;1\n", 2, true, false, 0, 0,
+         "", false},
+        {"an ambiguous value alone: undecided, named", "A;B;S\n1;2;1\n" + many_rows + "1;;1.012;1\n", 3, true,
+         false, 3003, 3, "1.012", true},
+        {"points that do not group, named before a later ambiguous one",
+         "A;B;S\n1;1.23,4;1\n1.012;2;1\n", 3, true, true, 2, 2, "1.23,4", false},
+        {"values beyond the header's fields are not read", "A;S\n1;1;1.23,4;n.d.\n", 4, false, false, 0, 0,
+         "", false},
+        {"nor after a slash", "A;B;S\n1/1.23,4\n", 1, false, false, 0, 0, "", false},
+        {"a repeat count stands for its values", "A;B;C;S\n2*1;1.23,4;1\n", 3, true, true, 2, 3, "1.23,4",
+         false},
+    };
+    for (const auto& c : cases) {
+        for (const std::size_t buffer : {1, 2, 7, 65536}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", buffer " << buffer);
+            testing_support::MemoryInput data(c.file, buffer);
+            const intake::SpreadsheetForm form = intake::find_form(data).form;
+            EXPECT_TRUE(form.semicolons);
+            EXPECT_EQ(form.row_fields, c.row_fields);
+            EXPECT_EQ(form.thousands.points, c.points);
+            EXPECT_EQ(form.thousands.ambiguous_grouped, c.grouped);
+            EXPECT_EQ(form.thousands.line, c.line);
+            EXPECT_EQ(form.thousands.item, c.item);
+            EXPECT_EQ(form.thousands.text, c.text);
+            EXPECT_EQ(form.thousands.undecided, c.undecided);
         }
     }
 }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -64,6 +65,32 @@ TEST(FileStems, AReportNamedLikeTheResultsFileOrADeviceTakesAnUnderscore) {
     for (const auto& c : cases) {
         intake::report_name(c.stem, name);
         EXPECT_EQ(name, c.name);
+    }
+}
+
+// The stems of a run in header order, each as it is taken: a stem that an
+// earlier one holds in any letter case gets the first free number.
+TEST(FileStems, AStemThatAnEarlierOneHoldsTakesTheFirstFreeNumber) {
+    const struct {
+        std::vector<std::string> stems, taken;
+    } runs[] = {
+        {{"NO", "NO", "NO", "Cu"}, {"NO", "NO_2", "NO_3", "Cu"}},
+        {{"Cu", "cu", "CU", "Pb"}, {"Cu", "cu_2", "CU_3", "Pb"}},
+        {{"", "", "X"}, {"", "_2", "X"}},
+        // Greek letters in code page 1253: final sigma and sigma, accents.
+        {{"\xE1\xF2", "\xC1\xD3", "\xDC", "\xA2"}, {"\xE1\xF2", "\xC1\xD3_2", "\xDC", "\xA2_2"}},
+        // Twenty characters leave no room: the stem's last characters give way.
+        {{"abcdefghijklmnopqrst", "ABCDEFGHIJKLMNOPQRST", "abcdefghijklmnopqrsT"},
+         {"abcdefghijklmnopqrst", "ABCDEFGHIJKLMNOPQR_2", "abcdefghijklmnopqr_3"}},
+    };
+    for (const auto& run : runs) {
+        intake::DistinctStems stems;
+        for (std::size_t i = 0; i < run.stems.size(); ++i) {
+            char stem[intake::max_field];
+            run.stems[i].copy(stem, run.stems[i].size());
+            const int nc = stems.take(stem, static_cast<int>(run.stems[i].size()));
+            EXPECT_EQ(std::string(stem, static_cast<std::size_t>(nc)), run.taken[i]) << i;
+        }
     }
 }
 

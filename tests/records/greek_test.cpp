@@ -56,4 +56,26 @@ TEST(Greek, CodePage737ShownAsUtf8) {
     EXPECT_EQ(out, "\xE2\x96\x91");
 }
 
+// Names that a file system ignoring letter case takes for one another fold
+// to the same bytes; all else stays apart.
+TEST(Greek, CodePage1253LetterCaseFolded) {
+    const auto folded = [](std::string_view text) {
+        std::string out(text);
+        for (char& c : out) c = greek::cp1253_folded(c);
+        return out;
+    };
+    EXPECT_EQ(folded("Cu cu zZ"), "CU CU ZZ");
+    EXPECT_EQ(folded(greek::report<"αβγωςσ ΑΣ">), greek::report<"ΑΒΓΩΣΣ ΑΣ">);
+    EXPECT_EQ(folded(greek::report<"άέήίόύώϊϋ">), greek::report<"ΆΈΉΊΌΎΏΪΫ">);
+    EXPECT_EQ(folded(greek::report<"ΆΈΉΊΌΎΏΪΫ">), greek::report<"ΆΈΉΊΌΎΏΪΫ">);
+    // No single capital: the small iota and upsilon with dialytika and tonos
+    // stay, and so do the signs, digits and the bytes the code page leaves
+    // undefined.
+    EXPECT_EQ(folded(greek::report<"ΐΰ">), greek::report<"ΐΰ">);
+    EXPECT_EQ(folded("1_?\x81\xD2\xFF\xB5"), "1_?\x81\xD2\xFF\xB5");
+    int changed = 0;
+    for (int b = 0; b < 256; ++b) changed += greek::cp1253_folded(static_cast<char>(b)) != static_cast<char>(b);
+    EXPECT_EQ(changed, 26 + 25 + 9);  // a to z; alpha to omega with final sigma; the accented ones
+}
+
 }  // namespace
