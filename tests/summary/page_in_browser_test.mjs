@@ -502,7 +502,8 @@ const cases = [
     input: "example.csv\n2\n95\n\n", screenshot: "results-page.png" },
   ...fs.readdirSync(fixtures).sort()
     .filter((f) => fs.existsSync(path.join(fixtures, f, "expected", "files", "resultsX.html")) &&
-                   !fs.existsSync(path.join(fixtures, f, "given", "resultsX.html")))
+                   !fs.existsSync(path.join(fixtures, f, "given", "resultsX.html")) &&
+                   fs.readFileSync(path.join(fixtures, f, "expected", "status"), "latin1").trim() === "0")
     .map((fixture) => ({
       name: fixture,
       given: fs.readdirSync(path.join(fixtures, fixture, "given")).map((f) => path.join(fixtures, fixture, "given", f)),
