@@ -52,13 +52,14 @@ Bootstrap::~Bootstrap() = default;
 void Bootstrap::run_worker(Worker& w, const analysis::Table& data, analysis::Design d, float cf,
                            Progress* progress) {
     const auto n = static_cast<std::uint64_t>(d.nlabs);
-    const std::size_t site_bytes = sizeof data[0];
+    // The values of a site that the design uses: nreps of each sample.
+    const std::size_t sample_bytes = sizeof(float) * static_cast<std::size_t>(d.nreps);
     for (int b; (b = next_.fetch_add(1, std::memory_order_relaxed)) < resamples_;) {
         std::uint64_t state = splitmix::state_before(static_cast<std::uint64_t>(b) * n);
         for (int i = 0; i < d.nlabs; ++i) {
             state += splitmix::increment;
             const auto site = static_cast<int>(splitmix::mix(state) % n);
-            std::memcpy(w.data[i], data[site], site_bytes);
+            for (int j = 0; j < d.nbatch; ++j) std::memcpy(w.data[i][j], data[site][j], sample_bytes);
         }
         analysis::anova_raw(w.data, d, w.work);
         const analysis::RobustFigures r = analysis::ranova(w.data, d, cf, w.work);
