@@ -145,17 +145,21 @@ ClassicalFigures anova(const Table& data, const Table& dataln, Design d, float c
     return classical::anova(data, dataln, d, cf, work, classical::Form::fast);
 }
 
-ClassicalFigures classical::anova(const Table& data, const Table& dataln, Design d, float cf,
-                                  Work& work, Form form) {
-    const bool pairs = form == Form::fast && d.nbatch == 2 && d.nreps == 2;
-    Within raw;
-    const bool fast =
-        pairs && within_pairs(data, d, work.batch, work.labs, work, raw);
-    if (!fast) raw = within_sites(data, d, work.batch, work.labs);
-    Within ln;
-    if (!pairs || !within_pairs(dataln, d, work.batchln, work.labsln, work, ln)) {
-        ln = within_sites(dataln, d, work.batchln, work.labsln);
-    }
+namespace {
+
+// The figures of the raw values: within sites, the grand mean and the
+// between-site figures; the sample and site means, and the mean squares that
+// ranova starts from, are left in work.
+struct Raw {
+    Within within;
+    float ybar, ssl, msl, sl;
+};
+
+Raw raw_figures(const Table& data, Design d, Work& work, classical::Form form) {
+    const bool pairs = form == classical::Form::fast && d.nbatch == 2 && d.nreps == 2;
+    Raw r{};
+    const bool fast = pairs && within_pairs(data, d, work.batch, work.labs, work, r.within);
+    if (!fast) r.within = within_sites(data, d, work.batch, work.labs);
 
     float sum = 0.0f;
     if (fast) {
@@ -163,33 +167,52 @@ ClassicalFigures classical::anova(const Table& data, const Table& dataln, Design
     } else {
         for (int i = 0; i < d.nlabs; ++i) sum = add(sum, wide(work.labs[i]));
     }
-    const float ybar = narrow(wide(sum) / count(d.nlabs));
+    r.ybar = narrow(wide(sum) / count(d.nlabs));
 
     float s = 0.0f;
     if (fast) {
-        for (int i = 0; i < d.nlabs; ++i) work.subtrahends[i] = ybar;
+        for (int i = 0; i < d.nlabs; ++i) work.subtrahends[i] = r.ybar;
         s = squares::sum_of_differences(work.labs, work.subtrahends, d.nlabs);
     } else {
         for (int i = 0; i < d.nlabs; ++i) {
-            const ext r = wide(work.labs[i]) - wide(ybar);
-            s = add(s, r * r);
+            const ext dev = wide(work.labs[i]) - wide(r.ybar);
+            s = add(s, dev * dev);
         }
     }
-    const float ssl = narrow((count(d.nreps) * wide(s)) * count(d.nbatch));
-    const float msl = narrow(wide(ssl) / count(d.nlabs - 1));
-    const float var_l = narrow(zero_rule(wide(msl) - wide(raw.msb)) /
+    r.ssl = narrow((count(d.nreps) * wide(s)) * count(d.nbatch));
+    r.msl = narrow(wide(r.ssl) / count(d.nlabs - 1));
+    const float var_l = narrow(zero_rule(wide(r.msl) - wide(r.within.msb)) /
                                count(d.nbatch * d.nreps));
-    const float sl = narrow(std::sqrt(wide(var_l)));
+    r.sl = narrow(std::sqrt(wide(var_l)));
+
+    work.msl = r.msl;
+    work.msb = r.within.msb;
+    work.mse = r.within.mse;
+    return r;
+}
+
+}  // namespace
+
+void anova_raw(const Table& data, Design d, Work& work) {
+    raw_figures(data, d, work, classical::Form::fast);
+}
+
+ClassicalFigures classical::anova(const Table& data, const Table& dataln, Design d, float cf,
+                                  Work& work, Form form) {
+    const Raw r = raw_figures(data, d, work, form);
+    const Within& raw = r.within;
+    const bool pairs = form == Form::fast && d.nbatch == 2 && d.nreps == 2;
+    Within ln;
+    if (!pairs || !within_pairs(dataln, d, work.batchln, work.labsln, work, ln)) {
+        ln = within_sites(dataln, d, work.batchln, work.labsln);
+    }
+    const float ybar = r.ybar, ssl = r.ssl, sl = r.sl;
 
     const ext sl2 = wide(sl) * wide(sl);
     const ext sb2 = wide(raw.sb) * wide(raw.sb);
     const ext se2 = wide(raw.se) * wide(raw.se);
     const float sr = narrow((sl2 + sb2) + se2);
     const float smp = narrow((sb2 / wide(sr)) * 100 + (se2 / wide(sr)) * 100);
-
-    work.msl = msl;
-    work.msb = raw.msb;
-    work.mse = raw.mse;
 
     ClassicalFigures f{};
     f.ssl = ssl;

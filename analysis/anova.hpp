@@ -98,6 +98,12 @@ struct Work {
 ClassicalFigures anova(const Table& data, const Table& dataln, Design design,
                        float cf, Work& work);
 
+// The classical analysis of the raw values alone, as the start of ranova
+// (a bootstrap resample needs no figures of its own): leaves in work the
+// very bits that anova leaves there for the same data, the logarithms'
+// tables aside.
+void anova_raw(const Table& data, Design design, Work& work);
+
 // The robust analysis; expects work as anova left it for the same data.
 RobustFigures ranova(const Table& data, Design design, float cf, Work& work);
 

@@ -4,7 +4,9 @@
 #include <string_view>
 
 #include "analysis/anova.hpp"
+#include "driver/progress.hpp"
 #include "intake/cells.hpp"
+#include "intervals/intervals.hpp"
 #include "intake/data_file.hpp"
 #include "intake/spreadsheet.hpp"
 #include "intake/work_files.hpp"
@@ -68,7 +70,9 @@ void unsettled_notice(std::string_view field) {
 
 }  // namespace
 
-int talvero4a_gr() {
+int talvero4a_gr() { return talvero4a_gr(Settings{}); }
+
+int talvero4a_gr(const Settings& settings) {
     // Dialogue.
     records::write_line(console_out(), greek::console<"ΔΩΣΤΕ ΤΟ ΑΡΧΕΙΟ ΤΩΝ ΔΕΔΟΜΕΝΩΝ ΚΑΙ ΠΑΤΗΣΤΕ ENTER">);
     char afile[40];
@@ -112,7 +116,9 @@ int talvero4a_gr() {
     results.open("resultsX.txt");
     File variable, shares;
     intake::VariableNames names;
-    page.start(std::string_view(afile, sizeof afile), nsample, cf, cl);
+    page.start(std::string_view(afile, sizeof afile), nsample, cf, cl, settings.resamples);
+    intervals::Bootstrap bootstrap(nb > 0 ? settings.resamples : 0, intervals::machine_threads());
+    ProgressLine progress(nb, settings.resamples);
     for (int ib = 1; ib <= nb; ++ib) {
         intake::read_names(anov, anovln, control, names);
         // A variable that lost sites to missing values is analysed on its
@@ -134,26 +140,40 @@ int talvero4a_gr() {
         report::write_header_rows(results, variable, names.field_text(), used, cf);
         if (!lost) intake::read_values(anov, anovln, nlabs, data, dataln);
         const analysis::ClassicalFigures classical = analysis::anova(data, dataln, design, cf, work);
+        const intervals::Classical classical_intervals =
+            intervals::classical(intervals::balanced(work.msb, work.mse, design.nlabs), cl);
         report::write_classical_block(results, variable, classical, cl);
         const analysis::RobustFigures robust = analysis::ranova(data, design, cf, work);
-        if (robust.unsettled) unsettled_notice(names.field_text());
+        if (robust.unsettled) {
+            progress.clear();
+            unsettled_notice(names.field_text());
+        }
         report::write_robust_block(results, variable, shares, robust, cl, names.ff_text());
         report::write_closing_rows(results);
-        page.add(names.field_text(), classical, robust, summary::holds_zero_or_negative(data, used), used);
+        progress.variable(ib);
+        const intervals::Levels robust_intervals = bootstrap.robust(data, design, cf, cl, &progress);
+        page.add(names.field_text(), classical, robust, summary::holds_zero_or_negative(data, used), used,
+                 intervals::figures_of(classical_intervals, robust_intervals, classical, robust, cf));
         variable.close();
         shares.close();
     }
+    progress.clear();
     anov.close();
     anovln.close();
     results.close();
     control.close();
 
-    // The results page, when the run has a variable.
+    // The results page and the results table, when the run has a variable;
+    // each written whole before it takes its name.
     if (page.variables() > 0) {
         File html;
-        html.open(summary::page_name);
+        html.open_replacing(summary::page_name, summary::page_temporary);
         page.write(html);
-        html.close();
+        html.close_replacing();
+        File csv;
+        csv.open_replacing(summary::table_name, summary::table_temporary);
+        page.write_table(csv);
+        csv.close_replacing();
     }
     return 0;
 }

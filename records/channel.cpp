@@ -23,6 +23,16 @@ constexpr std::size_t console_buffer_size = std::size_t{1} << 16;
 // The data file of the run, kept from every other opening.
 const File* data_file = nullptr;
 
+// Why a file of this identity cannot be opened as an output (by `self`, if
+// it is a File): one file open twice would have two writers, or a writer
+// cutting the file that is being read (a data file named like a work file);
+// and an output named like the data file would overwrite the data.
+const char* refusal_of(const platform::FileIdentity& identity, const File* self) {
+    if (detail::already_open(identity, self) != nullptr) return "File is already open";
+    if (data_file != nullptr && data_file != self && identity == data_file->identity()) return "File is the data file";
+    return nullptr;
+}
+
 }  // namespace
 
 // --- Channel -----------------------------------------------------------------
@@ -144,25 +154,16 @@ void File::open(std::string_view name, NameCode code, const Where& where) {
             }
         }
     }
-    const char* refusal = fd < 0 ? std::strerror(err) : nullptr;
-    if (fd >= 0) {
-        // One file open twice would have two writers, or a writer cutting
-        // the file that is being read (a data file named like a work file);
-        // and an output named like the data file would overwrite the data.
-        identity_ = platform::identity(fd);
-        if (detail::already_open(*this) != nullptr)
-            refusal = "File is already open";
-        else if (data_file != nullptr && same_file_as(*data_file))
-            refusal = "File is the data file";
-        if (refusal != nullptr) platform::close(fd);
-    }
-    if (refusal != nullptr) {
+    if (fd < 0) {
         std::string message = "Cannot open file '";
         message += name_;
         message += "': ";
-        message += refusal;
+        message += std::strerror(err);
         fail(where, Action::opening, nullptr, message);
     }
+    identity_ = platform::identity(fd);
+    if (refusal_of(identity_, this) != nullptr) platform::close(fd);
+    refuse_as_output(name_, identity_, where);
     fd_ = fd;
     translation_ = nullptr;
     read_only_ = read_only;
@@ -171,6 +172,48 @@ void File::open(std::string_view name, NameCode code, const Where& where) {
     out_len_ = 0;
     writing_ = false;
     detail::register_file(this);
+}
+
+void File::refuse_as_output(const std::string& name, platform::FileIdentity identity,
+                            const Where& where) const {
+    const char* refusal = refusal_of(identity, this);
+    if (refusal == nullptr) return;
+    std::string message = "Cannot open file '";
+    message += name;
+    message += "': ";
+    message += refusal;
+    fail(where, Action::opening, nullptr, message);
+}
+
+void File::open_replacing(std::string_view name, std::string_view temporary, const Where& where) {
+    const std::string target(without_trailing_blanks(name));
+    refuse_as_output(target, platform::identity(platform::native_name(target, NameCode::cp1253)), where);
+    open(temporary, where);
+    replaces_ = target;
+}
+
+void File::close_replacing(const Where& where) {
+    if (!is_open()) return;
+    const std::string target = std::move(replaces_);
+    replaces_.clear();
+    close(where);
+    const std::filesystem::path from = platform::native_name(name_, NameCode::cp1253);
+    const std::filesystem::path to = platform::native_name(target, NameCode::cp1253);
+    const platform::FileIdentity identity = platform::identity(to);
+    const char* refusal = refusal_of(identity, this);
+    int err = 0;
+    if (refusal == nullptr && platform::replace(from, to) != 0) {
+        err = errno;
+        refusal = std::strerror(err);
+    }
+    if (refusal != nullptr) {
+        platform::remove(from);
+        std::string message = "Cannot replace file '";
+        message += target;
+        message += "': ";
+        message += refusal;
+        fail(where, Action::replacing, nullptr, message);
+    }
 }
 
 void File::rewind(const Where& where) {
@@ -217,6 +260,12 @@ void File::enter_writing(const Where& where) {
 
 void File::close(const Where& where) {
     if (!is_open()) return;
+    // A file that was to replace another is removed if it is closed any
+    // other way than by close_replacing, so that nothing half-written stays.
+    if (!replaces_.empty()) {
+        close_quietly();
+        return;
+    }
     detail::unregister_file(this);
     flush(where);
     const int fd = fd_;
@@ -242,6 +291,10 @@ void File::close_quietly() noexcept {
     platform::close(fd_);
     fd_ = -1;
     translation_ = nullptr;
+    if (!replaces_.empty()) {
+        replaces_.clear();
+        platform::remove(platform::native_name(name_, NameCode::cp1253));
+    }
 }
 
 // --- Console -----------------------------------------------------------------

@@ -203,19 +203,39 @@ public:
     void translate_input(InputTranslation* translation) { translation_ = translation; }
     void close(const Where& where = Where::current());
     // Closes the file with what has been written, ignoring any failure;
-    // used by the run-time error ending.
+    // used by the run-time error ending. A file opened by open_replacing is
+    // removed instead: the file it was to replace stays as it was.
     void close_quietly() noexcept;
+
+    // A file written whole under a temporary name and put in place of the
+    // file `name` only when complete, so that no failure leaves a part of it
+    // under that name. `name` is refused as open() refuses it (the data
+    // file, a file already open) before anything is written; then the file
+    // `temporary` is opened as open() opens it. close_replacing() closes it
+    // and gives it the name `name`, ending the run if that fails (the old
+    // file held open by another program on Windows), with the temporary file
+    // removed. Names are code page 1253.
+    void open_replacing(std::string_view name, std::string_view temporary,
+                        const Where& where = Where::current());
+    void close_replacing(const Where& where = Where::current());
 
     // Whether both name the same file of the file system.
     bool same_file_as(const File& other) const { return identity_ == other.identity_; }
+    const platform::FileIdentity& identity() const { return identity_; }
 
 private:
     long read_in(char* bytes, std::size_t n) override;
     void enter_writing(const Where& where) override;
 
+    // Ends the run if the file that name names is the data file or a file
+    // already open.
+    void refuse_as_output(const std::string& name, platform::FileIdentity identity,
+                          const Where& where) const;
+
     InputTranslation* translation_ = nullptr;
     platform::FileIdentity identity_;
     bool read_only_ = false;  // reached through the read-only fallback
+    std::string replaces_;    // open_replacing: the name the file is to take
 };
 
 // The console streams.

@@ -38,6 +38,7 @@ const char* action_words(Action action) {
         case Action::writing: return "writing";
         case Action::opening: return "opening a file";
         case Action::closing: return "closing";
+        case Action::replacing: return "replacing a file";
     }
     return "";
 }
@@ -57,9 +58,9 @@ unsigned raised_flags() {
 
 namespace detail {
 
-const File* already_open(const File& file) {
+const File* already_open(const platform::FileIdentity& identity, const File* self) {
     for (int i = 0; i < open_count; ++i)
-        if (open_files[i] != &file && open_files[i]->same_file_as(file)) return open_files[i];
+        if (open_files[i] != self && open_files[i]->identity() == identity) return open_files[i];
     return nullptr;
 }
 

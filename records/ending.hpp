@@ -8,7 +8,7 @@
 
 namespace records {
 
-enum class Action { reading, writing, opening, closing };
+enum class Action { reading, writing, opening, closing, replacing };
 
 // The run-time error ending: the locating line and the message on the error
 // stream, every open file closed with what was written to it, exit status 2.
@@ -42,8 +42,9 @@ void set_process_end(ProcessEnd end);
 std::string floating_point_note();
 
 namespace detail {
-// The open file that is the same file of the file system as file, if any.
-const File* already_open(const File& file);
+// The open file other than `self` that is the file of the file system that
+// identity names, if any.
+const File* already_open(const platform::FileIdentity& identity, const File* self);
 void register_file(File* file);
 void unregister_file(File* file);
 }  // namespace detail

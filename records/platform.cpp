@@ -19,6 +19,8 @@ constexpr unsigned short x87_control = 0x037F;
 constexpr unsigned int sse_control = 0x1F80;
 constexpr unsigned int sse_flags = 0x3F;
 
+}  // namespace
+
 void set_floating_point_unit() {
     const unsigned short control = x87_control;
     asm volatile("fldcw %0" : : "m"(control));
@@ -38,8 +40,6 @@ void set_floating_point_unit() {
         std::abort();
     }
 }
-
-}  // namespace
 
 bool holds_console_window(bool input_is_console, bool output_is_console, unsigned long console_processes) {
     return input_is_console && output_is_console && console_processes == 1;

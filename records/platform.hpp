@@ -26,6 +26,11 @@ namespace platform {
 // rounding to nearest, exceptions masked, gradual underflow), checked.
 void start();
 
+// The floating-point unit as start() sets it, for a thread of the program's
+// own: a new thread does not inherit it everywhere (on Windows a new thread
+// starts with 53-bit x87 precision).
+void set_floating_point_unit();
+
 // The name by which the file system knows the file that the name bytes
 // name: on Linux the bytes themselves; on Windows their text, read in the
 // code page the bytes are in. A code page 737 name is the data file's name
@@ -47,6 +52,12 @@ long long seek(int fd, long long offset, int whence);
 int truncate(int fd, long long size);
 int close(int fd);
 
+// Gives the file `from` the name `to` in one step, in place of the file that
+// had that name, if any; 0, or -1 with errno set (on Windows: EACCES for a
+// file that another program holds open). Removes a file by name: 0 or -1.
+int replace(const std::filesystem::path& from, const std::filesystem::path& to);
+int remove(const std::filesystem::path& name);
+
 // The identity of an open file in the file system: the same for every name
 // of one file (links, other spellings, other letter case where the file
 // system ignores it).
@@ -59,6 +70,8 @@ struct FileIdentity {
     }
 };
 FileIdentity identity(int fd);
+// The identity of the file a name names, if there is one.
+FileIdentity identity(const std::filesystem::path& name);
 
 // The standard streams.
 inline constexpr int standard_input = 0;
@@ -69,6 +82,8 @@ inline constexpr int standard_error = 2;
 // (Linux: a terminal whose locale uses UTF-8; Windows: a console window),
 // and shows code page 737 bytes there as the characters they stand for.
 bool output_is_text_terminal();
+// Whether standard output is an interactive terminal (of any encoding).
+bool output_is_terminal();
 long show_on_terminal(const char* cp737, std::size_t n);
 
 // Whether standard input is typed at a terminal whose text must be turned

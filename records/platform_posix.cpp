@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <clocale>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -57,11 +58,31 @@ int close(int fd) {
     return ::close(fd) == 0 || errno == EINTR ? 0 : -1;
 }
 
+int replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    return std::rename(from.c_str(), to.c_str());
+}
+
+int remove(const std::filesystem::path& name) { return ::unlink(name.c_str()); }
+
+namespace {
+
+FileIdentity identity_of(const struct stat& status) {
+    return {static_cast<unsigned long long>(status.st_dev), static_cast<unsigned long long>(status.st_ino),
+            true};
+}
+
+}  // namespace
+
 FileIdentity identity(int fd) {
     struct stat status {};
     if (::fstat(fd, &status) != 0) return {};
-    return {static_cast<unsigned long long>(status.st_dev), static_cast<unsigned long long>(status.st_ino),
-            true};
+    return identity_of(status);
+}
+
+FileIdentity identity(const std::filesystem::path& name) {
+    struct stat status {};
+    if (::stat(name.c_str(), &status) != 0) return {};
+    return identity_of(status);
 }
 
 bool output_is_text_terminal() {
@@ -69,6 +90,8 @@ bool output_is_text_terminal() {
     if (std::setlocale(LC_CTYPE, "") == nullptr) return false;
     return std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
 }
+
+bool output_is_terminal() { return ::isatty(standard_output) != 0; }
 
 long show_on_terminal(const char* cp737, std::size_t n) {
     // Kept from record to record: once grown to the longest record shown,

@@ -131,15 +131,61 @@ int truncate(int fd, long long size) {
 
 int close(int fd) { return ::_close(fd); }
 
-FileIdentity identity(int fd) {
+namespace {
+
+// The C run-time's errno for the reason a file call of Windows failed.
+int errno_of(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND: return ENOENT;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+        case ERROR_WRITE_PROTECT: return EROFS;
+        default: return EACCES;  // refused: held open, read-only, no permission
+    }
+}
+
+}  // namespace
+
+int replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0) return 0;
+    errno = errno_of(::GetLastError());
+    return -1;
+}
+
+int remove(const std::filesystem::path& name) {
+    if (::DeleteFileW(name.c_str()) != 0) return 0;
+    errno = errno_of(::GetLastError());
+    return -1;
+}
+
+namespace {
+
+FileIdentity identity_of(HANDLE handle) {
     BY_HANDLE_FILE_INFORMATION info{};
-    const HANDLE handle = handle_of(fd);
     if (handle == INVALID_HANDLE_VALUE || ::GetFileInformationByHandle(handle, &info) == 0) return {};
     return {info.dwVolumeSerialNumber,
             (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow, true};
 }
 
+}  // namespace
+
+FileIdentity identity(int fd) { return identity_of(handle_of(fd)); }
+
+FileIdentity identity(const std::filesystem::path& name) {
+    // Opened for no access at all: a file that another program holds open is
+    // still reached.
+    const HANDLE handle = ::CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return {};
+    const FileIdentity found = identity_of(handle);
+    ::CloseHandle(handle);
+    return found;
+}
+
 bool output_is_text_terminal() { return is_console(standard_output); }
+
+bool output_is_terminal() { return is_console(standard_output); }
 
 long show_on_terminal(const char* cp737, std::size_t n) {
     const std::wstring wide = text_of(cp737, n, console_code_page);

@@ -14,7 +14,8 @@ float share_of_measurement(float variance, float sm) {
 }
 
 Row row_of(std::string_view field, const analysis::ClassicalFigures& c,
-           const analysis::RobustFigures& r, bool nonpositive) {
+           const analysis::RobustFigures& r, bool nonpositive, int sites,
+           const intervals::Figures& interval) {
     Row row{};
     std::memset(row.field, ' ', sizeof row.field);
     std::memcpy(row.field, field.data(), std::min(field.size(), sizeof row.field));
@@ -37,7 +38,55 @@ Row row_of(std::string_view field, const analysis::ClassicalFigures& c,
     f[analytical_share] = r.share_e;
     row.unsettled = r.unsettled;
     row.nonpositive = nonpositive;
+    row.sites = sites;
+    row.interval = interval;
     return row;
+}
+
+namespace {
+
+Cell figure_cell(float v) { return {v, true}; }
+Cell optional_cell(float v) { return {v, !std::isnan(v)}; }
+
+// A figure and its interval: three cells.
+Cell* with_interval(Cell* out, float v, const intervals::Bounds& b) {
+    *out++ = figure_cell(v);
+    *out++ = {b.lower, b.exists};
+    *out++ = {b.upper, b.exists};
+    return out;
+}
+
+}  // namespace
+
+void table_cells_of(const Row& row, Cell (&cells)[table_cells]) {
+    const float* f = row.figure;
+    const intervals::Figures& iv = row.interval;
+    Cell* out = cells;
+    *out++ = figure_cell(f[mean_robust]);
+    *out++ = figure_cell(f[mean_classical]);
+    out = with_interval(out, f[measurement_robust], iv.robust.measurement);
+    out = with_interval(out, f[measurement_classical], iv.classical.measurement);
+    *out++ = figure_cell(f[measurement_factor]);
+    *out++ = optional_cell(iv.k_nu);
+    *out++ = {iv.classical_at_k_nu, !std::isnan(iv.k_nu)};
+    *out++ = {iv.robust_at_k_nu, !std::isnan(iv.k_nu)};
+    out = with_interval(out, f[sampling_robust], iv.robust.sampling);
+    out = with_interval(out, f[sampling_classical], iv.classical.sampling);
+    *out++ = figure_cell(f[sampling_factor]);
+    *out++ = figure_cell(f[sampling_of_measurement]);
+    out = with_interval(out, f[analytical_robust], iv.robust.analytical);
+    out = with_interval(out, f[analytical_classical], iv.classical.analytical);
+    *out++ = figure_cell(f[analytical_factor]);
+    *out++ = figure_cell(f[analytical_of_measurement]);
+}
+
+bool interval_beyond_twice(const intervals::Bounds& interval, float point) {
+    if (!interval.exists || !std::isfinite(point) || !std::isfinite(interval.lower) ||
+        !std::isfinite(interval.upper))
+        return false;
+    const double reach = std::max(std::fabs(double{interval.lower}), std::fabs(double{interval.upper}));
+    // twice a float is exact in double.
+    return reach > 2 * std::fabs(double{point});
 }
 
 bool holds_zero_or_negative(const analysis::Table& data, int nlabs) {
@@ -63,6 +112,7 @@ Marks marks_of(const Row& row) {
     marks.lost_sites = row.lost_sites;
     marks.differ = differ_by_more_than_1_5(row.figure[measurement_robust],
                                            row.figure[measurement_classical]);
+    marks.few_sites = interval_beyond_twice(row.interval.robust.measurement, row.figure[measurement_robust]);
     for (int k = 0; k < figure_count; ++k) {
         const bool factor = k == measurement_factor || k == sampling_factor || k == analytical_factor;
         const bool derived = k == sampling_of_measurement || k == analytical_of_measurement;
@@ -91,9 +141,18 @@ Scale scale_of(std::span<const Row> rows) {
     double largest = 0;
     constexpr Figure shown[] = {measurement_robust, measurement_classical, sampling_robust,
                                 sampling_classical,  analytical_robust,     analytical_classical};
-    for (const Row& row : rows)
-        for (const Figure k : shown)
-            if (std::isfinite(row.figure[k])) largest = std::max(largest, double{row.figure[k]});
+    const auto take = [&](float v) {
+        if (std::isfinite(v)) largest = std::max(largest, double{v});
+    };
+    for (const Row& row : rows) {
+        for (const Figure k : shown) take(row.figure[k]);
+        for (const intervals::Levels* levels : {&row.interval.robust, &row.interval.classical})
+            for (const intervals::Bounds* b : {&levels->measurement, &levels->sampling, &levels->analytical})
+                if (b->exists) {
+                    take(b->lower);
+                    take(b->upper);
+                }
+    }
     if (!(largest > 0)) return {10, -1, 1.0};
     for (int exponent = min_exponent; exponent < max_exponent; ++exponent)
         for (const int digits : ladder) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "analysis/anova.hpp"
+#include "intervals/intervals.hpp"
 
 namespace summary {
 
@@ -52,12 +53,34 @@ struct Row {
     bool unsettled;    // the robust analysis stopped without settling
     bool nonpositive;  // a value of the variable is zero or negative
     int number;        // its place among the data file's variables, from 1
-    int sites;         // the sites analysed
+    int sites;         // the sites the analyses used
     bool lost_sites;   // fewer than the run's, for missing values
+    intervals::Figures interval;
 };
 
 Row row_of(std::string_view field, const analysis::ClassicalFigures& classical,
-           const analysis::RobustFigures& robust, bool nonpositive);
+           const analysis::RobustFigures& robust, bool nonpositive, int sites = 0,
+           const intervals::Figures& interval = {});
+
+// A number of the table, and whether it exists (an interval or k_nu may
+// not).
+struct Cell {
+    float v;
+    bool exists;
+};
+
+// The numbers of a row in the order of the table's columns: the means; for
+// measurement the robust eu% with its interval, the classical figure with
+// its interval, the factor, k_nu and the two figures at k_nu; for sampling
+// and analysis the robust and the classical figure, each with its
+// interval, the factor and the share of the measurement variance.
+inline constexpr int table_cells = 28;
+void table_cells_of(const Row& row, Cell (&cells)[table_cells]);
+
+// The place in table_cells_of of the cells of a level (0 measurement, 1
+// sampling, 2 analysis): the robust figure, then its lower and upper bound,
+// the classical figure and its bounds.
+inline constexpr int level_first_cell[3] = {2, 12, 20};
 
 // Whether any of the variable's values (sites 0 to nlabs-1, two samples of
 // two analyses) is zero or negative: its logarithms are then not all
@@ -70,17 +93,25 @@ bool holds_zero_or_negative(const analysis::Table& data, int nlabs);
 // value differs, two zeros do not; NaN and infinities never compare).
 bool differ_by_more_than_1_5(float robust, float classical);
 
+// Whether the robust interval of measurement reaches above twice its point
+// value (in magnitude; both finite): its resamples vary so much that the
+// figure rests on too few sites.
+bool interval_beyond_twice(const intervals::Bounds& interval, float point);
+
 struct Marks {
     bool unsettled;
     bool nonpositive;
     bool differ;        // differ_by_more_than_1_5 on the row's eu% figures
+    bool few_sites;     // interval_beyond_twice on the robust eu%
     bool not_a_number;  // a figure of the reports on the row is NaN or
                         // infinite; the factors of a nonpositive row do not
                         // count, since that mark says why they are not
                         // numbers, nor do the derived shares of the
                         // measurement variance, NaN when it is zero
     bool lost_sites;    // analysed on fewer sites than the run has
-    bool any() const { return unsettled || nonpositive || differ || not_a_number || lost_sites; }
+    bool any() const {
+        return unsettled || nonpositive || differ || few_sites || not_a_number || lost_sites;
+    }
 };
 
 Marks marks_of(const Row& row);
@@ -88,8 +119,8 @@ Marks marks_of(const Row& row);
 // The common scale of the uncertainty bars: from 0 to top = digits x
 // 10^exponent percent, the smallest step of 1, 1.2, 1.5, 2, 2.5, 3, 4, 5, 6,
 // 8 times a power of ten that reaches the largest finite relative
-// uncertainty (robust or classical, of measurement, sampling or analysis)
-// of all rows, but not beyond 100 %; 1 % when no value is above 0. Values
+// uncertainty (robust or classical, of measurement, sampling or analysis,
+// the bounds of their intervals included) of all rows, but not beyond 100 %; 1 % when no value is above 0. Values
 // beyond the top are drawn to its end and marked.
 struct Scale {
     int digits;    // 10, 12, 15, 20, 25, 30, 40, 50, 60 or 80

@@ -46,6 +46,7 @@ th.gm{border-top:3px solid #009E73}th.gs{border-top:3px solid #E69F00}th.ga{bord
 td{text-align:right;font-variant-numeric:tabular-nums;white-space:nowrap}
 td.nm{text-align:left}
 td.mks{text-align:left}
+td.no{text-align:center;color:#777}
 tr.flag{background:#fdf3df}
 .sw{display:inline-block;width:14px;height:10px;border:1px solid #555;vertical-align:-1px;margin:0 4px 0 12px}
 .sw.k{width:2px;border:0;background:#000;height:14px;vertical-align:-3px}
@@ -62,6 +63,10 @@ tr.flag{background:#fdf3df}
 .u1{fill:#E69F00}.u2{fill:#0072B2}
 .o{fill:none;stroke:#555;stroke-width:.6}
 .k{stroke:#000;stroke-width:2}
+.w{fill:none;stroke:#000;stroke-width:1.2}
+.wk{fill:none;stroke:#000;stroke-width:1.2;stroke-dasharray:2 1.5}
+.sw.w,.sw.wk{width:14px;height:0;border:0;border-top:2px solid #000;vertical-align:3px;background:none}
+.sw.wk{border-top-style:dashed}
 .x{fill:#000}
 .gl{stroke:#ddd;stroke-width:1}
 .na{fill:#a00;font-size:10px}
@@ -129,6 +134,9 @@ constexpr MarkText nonpositive_mark{
 constexpr MarkText differ_mark{
     "≠", "η κλασσική και η ευσταθής διευρυμένη σχετική αβεβαιότητα μέτρησης διαφέρουν "
          "περισσότερο από 1,5 φορές (πιθανές έκτοπες τιμές)"};
+constexpr MarkText few_sites_mark{
+    "↔", "το διάστημα εμπιστοσύνης της ευσταθούς αβεβαιότητας μέτρησης φθάνει πάνω από το "
+         "διπλάσιο της τιμής της: στηρίζεται σε πολύ λίγες θέσεις"};
 constexpr MarkText not_a_number_mark{"NaN", "τιμές που δεν είναι αριθμοί (NaN) ή είναι άπειρες"};
 // Shown with the row's numbers in place of n and N.
 constexpr MarkText lost_sites_mark{
@@ -183,27 +191,53 @@ constexpr std::string_view measurement_share_title =
     "% της διασποράς μέτρησης, ευσταθής ανάλυση (RANOVA): (διασπορά του επιπέδου / διασπορά "
     "μέτρησης) × 100 από τη γραμμή «Διασπορά». Δεν το γράφει καμία αναφορά· μηδενική διασπορά "
     "μέτρησης δίνει NaN, χωρίς σήμανση NaN.";
+constexpr std::string_view k_nu_title =
+    "Συντελεστής κάλυψης k_ν από τους ενεργούς βαθμούς ελευθερίας της διασποράς μέτρησης "
+    "(κατανομή t στο επίπεδο εμπιστοσύνης)";
+constexpr std::string_view classical_at_k_nu_title =
+    "Διευρυμένη σχετική αβεβαιότητα μέτρησης (%) με συντελεστή κάλυψης k_ν, κλασσική ανάλυση (ANOVA)";
+constexpr std::string_view robust_at_k_nu_title =
+    "Διευρυμένη σχετική αβεβαιότητα μέτρησης, eu% (%), με συντελεστή κάλυψης k_ν, ευσταθής ανάλυση "
+    "(RANOVA)";
+
+constexpr std::string_view lower_title = "Κάτω όριο του διαστήματος εμπιστοσύνης";
+constexpr std::string_view upper_title = "Άνω όριο του διαστήματος εμπιστοσύνης";
+
+// A figure's interval: its two header cells from column `first` on.
+void interval_headers(Out& out, int first) {
+    sort_header(out, first, true, "κάτω", lower_title);
+    sort_header(out, first + 1, true, "άνω", upper_title);
+}
 
 void table_head(Out& out) {
     out.lines("<table id=\"t\">\n<thead>\n<tr>");
     sort_header(out, 0, true, "α/α", "Αύξων αριθμός στο αρχείο δεδομένων", " rowspan=\"2\"");
     sort_header(out, 1, false, "Στοιχείο", {}, " rowspan=\"2\"");
     sort_header(out, 2, false, "Σημάνσεις", {}, " rowspan=\"2\"");
-    out.lines("<th colspan=\"2\">Μέση τιμή</th><th colspan=\"3\" class=\"gm\">Μέτρησης</th>"
-              "<th colspan=\"4\" class=\"gs\">Δειγματοληπτική</th>"
-              "<th colspan=\"4\" class=\"ga\">Αναλυτική</th>");
+    out.lines("<th colspan=\"2\">Μέση τιμή</th><th colspan=\"10\" class=\"gm\">Μέτρησης</th>"
+              "<th colspan=\"8\" class=\"gs\">Δειγματοληπτική</th>"
+              "<th colspan=\"8\" class=\"ga\">Αναλυτική</th>");
     out.lines("</tr>\n<tr>");
-    sort_header(out, first_figure + mean_robust, true, "RANOVA", "Μέση τιμή, ευσταθής ανάλυση (RANOVA)");
-    sort_header(out, first_figure + mean_classical, true, "ANOVA", "Μέση τιμή, κλασσική ανάλυση (ANOVA)");
-    sort_header(out, first_figure + measurement_robust, true, "eu% RANOVA",
+    sort_header(out, first_figure, true, "RANOVA", "Μέση τιμή, ευσταθής ανάλυση (RANOVA)");
+    sort_header(out, first_figure + 1, true, "ANOVA", "Μέση τιμή, κλασσική ανάλυση (ANOVA)");
+    int c = first_figure + level_first_cell[0];
+    sort_header(out, c, true, "eu% RANOVA",
                 "Διευρυμένη σχετική αβεβαιότητα, eu%, για ένα δείγμα, ευσταθής ανάλυση (RANOVA)");
-    sort_header(out, first_figure + measurement_classical, true, "ANOVA", classical_title);
-    sort_header(out, first_figure + measurement_factor, true, "παράγοντας", factor_title);
-    for (const int first : {first_figure + sampling_robust, first_figure + analytical_robust}) {
-        sort_header(out, first, true, "RANOVA", robust_title);
-        sort_header(out, first + 1, true, "ANOVA", classical_title);
-        sort_header(out, first + 2, true, "παράγοντας", factor_title);
-        sort_header(out, first + 3, true, "% διασποράς μέτρησης", measurement_share_title);
+    interval_headers(out, c + 1);
+    sort_header(out, c + 3, true, "ANOVA", classical_title);
+    interval_headers(out, c + 4);
+    sort_header(out, c + 6, true, "παράγοντας", factor_title);
+    sort_header(out, c + 7, true, "k_ν", k_nu_title);
+    sort_header(out, c + 8, true, "ANOVA k_ν", classical_at_k_nu_title);
+    sort_header(out, c + 9, true, "eu% RANOVA k_ν", robust_at_k_nu_title);
+    for (const int level : {1, 2}) {
+        c = first_figure + level_first_cell[level];
+        sort_header(out, c, true, "RANOVA", robust_title);
+        interval_headers(out, c + 1);
+        sort_header(out, c + 3, true, "ANOVA", classical_title);
+        interval_headers(out, c + 4);
+        sort_header(out, c + 6, true, "παράγοντας", factor_title);
+        sort_header(out, c + 7, true, "% διασποράς μέτρησης", measurement_share_title);
     }
     out.lines("</tr>\n</thead>\n<tbody>\n");
 }
@@ -231,12 +265,19 @@ void table_row(Out& out, const Row& row, int nsample) {
     if (marks.unsettled) mark(out, unsettled_mark);
     if (marks.nonpositive) mark(out, nonpositive_mark);
     if (marks.differ) mark(out, differ_mark);
+    if (marks.few_sites) mark(out, few_sites_mark);
     if (marks.not_a_number) mark(out, not_a_number_mark);
     if (marks.lost_sites) lost_sites(out, row.sites, nsample);
     out.raw("</td>");
-    for (int k = 0; k < table_figures; ++k) {
-        out.raw("<td>");
-        out.number(row.figure[k], figure_decimals);
+    Cell cells[table_cells];
+    table_cells_of(row, cells);
+    for (const Cell& cell : cells) {
+        if (cell.exists) {
+            out.raw("<td>");
+            out.number(cell.v, figure_decimals);
+        } else {
+            out.raw("<td class=\"no\">—");
+        }
         out.raw("</td>");
     }
     out.raw("</tr>");
@@ -318,8 +359,36 @@ void shares_panel(Out& out, const Row& row) {
     out.raw("\" y=\"3\" width=\"200\" height=\"10\"/>");
 }
 
+// The whisker of an interval across a bar: a line from bound to bound with
+// a short upright at each end, robust (solid, above the middle of the bar)
+// or classical (dashed, below it); none where a bound is not a number.
+// Whether it reaches beyond the scale.
+bool whisker(Out& out, double x0, std::string_view label, const intervals::Bounds& b, bool robust,
+             const Scale& scale) {
+    if (!b.exists || std::isnan(b.lower) || std::isnan(b.upper)) return false;
+    const double lo = x0 + bar_length(std::min(b.lower, b.upper), scale.top, panel_width);
+    const double hi = x0 + bar_length(std::max(b.lower, b.upper), scale.top, panel_width);
+    out.raw(robust ? "<path class=\"w\" d=\"M" : "<path class=\"wk\" d=\"M");
+    out.pixels(lo);
+    out.raw(robust ? " 6H" : " 11H");
+    out.pixels(hi);
+    out.raw("M");
+    out.pixels(lo);
+    out.raw(robust ? " 3.5V8.5M" : " 8.5V13.5M");
+    out.pixels(hi);
+    out.raw(robust ? " 3.5V8.5\"><title>" : " 8.5V13.5\"><title>");
+    out.escaped(label);
+    out.raw(" ");
+    out.number(b.lower, figure_decimals);
+    out.raw(" – ");
+    out.number(b.upper, figure_decimals);
+    out.raw("%</title></path>");
+    return std::max(b.lower, b.upper) > scale.top;
+}
+
 void uncertainty_panel(Out& out, int panel, std::string_view level, float robust,
-                       float classical, const Scale& scale) {
+                       float classical, const intervals::Bounds& robust_interval,
+                       const intervals::Bounds& classical_interval, const Scale& scale) {
     const double x0 = panel_x[panel];
     constexpr std::string_view classes[4] = {"", "u0", "u1", "u2"};
     char label[64];
@@ -346,6 +415,8 @@ void uncertainty_panel(Out& out, int panel, std::string_view level, float robust
         out.raw("</path>");
         clipped |= classical > scale.top;
     }
+    clipped |= whisker(out, x0, labelled("RANOVA διάστημα"), robust_interval, true, scale);
+    clipped |= whisker(out, x0, labelled("ANOVA διάστημα"), classical_interval, false, scale);
     if (clipped) beyond(out, x0);
 }
 
@@ -359,9 +430,13 @@ void chart_row(Out& out, int index, const Row& row, const Scale& scale) {
     out.raw("</text>");
     shares_panel(out, row);
     const float* f = row.figure;
-    uncertainty_panel(out, 1, "Μέτρησης", f[measurement_robust], f[measurement_classical], scale);
-    uncertainty_panel(out, 2, "Δειγματοληπτική", f[sampling_robust], f[sampling_classical], scale);
-    uncertainty_panel(out, 3, "Αναλυτική", f[analytical_robust], f[analytical_classical], scale);
+    const intervals::Figures& iv = row.interval;
+    uncertainty_panel(out, 1, "Μέτρησης", f[measurement_robust], f[measurement_classical],
+                      iv.robust.measurement, iv.classical.measurement, scale);
+    uncertainty_panel(out, 2, "Δειγματοληπτική", f[sampling_robust], f[sampling_classical],
+                      iv.robust.sampling, iv.classical.sampling, scale);
+    uncertainty_panel(out, 3, "Αναλυτική", f[analytical_robust], f[analytical_classical],
+                      iv.robust.analytical, iv.classical.analytical, scale);
     out.raw("</g>");
     out.end_line();
 }
@@ -453,24 +528,25 @@ void charts(Out& out, std::span<const Row> rows, const Scale& scale) {
 
 }  // namespace
 
-void Page::start(std::string_view typed_name, int nsample, float cf, float cl) {
+void Page::start(std::string_view typed_name, int nsample, float cf, float cl, int resamples) {
     typed_name = records::without_trailing_blanks(typed_name);
     typed_length_ = static_cast<int>(std::min(typed_name.size(), sizeof typed_name_));
     std::memcpy(typed_name_, typed_name.data(), static_cast<std::size_t>(typed_length_));
     nsample_ = nsample;
     cf_ = cf;
     cl_ = cl;
+    resamples_ = resamples;
     count_ = 0;
     skipped_count_ = 0;
 }
 
 void Page::add(std::string_view field, const analysis::ClassicalFigures& classical,
-               const analysis::RobustFigures& robust, bool nonpositive, int sites) {
+               const analysis::RobustFigures& robust, bool nonpositive, int sites,
+               const intervals::Figures& interval) {
     if (count_ + skipped_count_ >= max_rows) return;
     Row& row = rows_[count_];
-    row = row_of(field, classical, robust, nonpositive);
+    row = row_of(field, classical, robust, nonpositive, sites, interval);
     row.number = ++count_ + skipped_count_;
-    row.sites = sites;
     row.lost_sites = sites < nsample_;
 }
 
@@ -503,7 +579,9 @@ void Page::write(records::Channel& to) const {
     out.number(cf_, 2);
     out.lines("</dd></div>\n<div><dt>Επίπεδο εμπιστοσύνης</dt><dd>");
     out.number(cl_, 2);
-    out.lines("%</dd></div>\n</dl>\n");
+    out.lines("%</dd></div>\n<div><dt>Επαναδειγματοληψίες (bootstrap)</dt><dd>");
+    out.integer(resamples_);
+    out.lines("</dd></div>\n</dl>\n");
     if (skipped_count_ > 0) {
         out.lines("<h2 id=\"skipped\">Μεταβλητές που δεν αναλύθηκαν</h2>\n<p>Με κενά κελιά μια "
                   "μεταβλητή αναλύεται μόνο στις θέσεις που έχουν και τις τέσσερις τιμές της "
@@ -538,10 +616,20 @@ void Page::write(records::Channel& to) const {
               "επιπέδου / διασπορά μέτρησης) × 100 από τη γραμμή «Διασπορά» της ευσταθούς ανάλυσης, "
               "και NaN όταν η διασπορά μέτρησης είναι μηδέν, χωρίς σήμανση NaN (αυτή αφορά τις τιμές "
               "των αναφορών). Τα % της ολικής διασποράς δείχνει το πρώτο διάγραμμα. "
-              "Ταξινόμηση: πατήστε την επικεφαλίδα μιας στήλης (ξανά για αντίστροφη σειρά).</p>\n"
-              "<ul>\n");
+              "Ταξινόμηση: πατήστε την επικεφαλίδα μιας στήλης (ξανά για αντίστροφη σειρά).</p>\n");
+    out.lines("<p>Κάτω και άνω: το διάστημα εμπιστοσύνης της αβεβαιότητας στο ");
+    out.number(cl_, 2);
+    out.lines("%, αφού κι αυτή είναι εκτίμηση από λίγες θέσεις· περιέχει την πραγματική τιμή με "
+              "αυτή την πιθανότητα, για την κλασσική ανάλυση αν οι τιμές ακολουθούν κανονική "
+              "κατανομή, και κατά προσέγγιση για την ευσταθή (bootstrap: ");
+    out.integer(resamples_);
+    out.lines(" επαναδειγματοληψίες των θέσεων, από 4 θέσεις και πάνω)· — όπου δεν σχηματίζεται "
+              "διάστημα. k_ν είναι ο συντελεστής κάλυψης από τους ενεργούς βαθμούς ελευθερίας της "
+              "διασποράς μέτρησης (κατανομή t), με τη διευρυμένη σχετική αβεβαιότητα μέτρησης που "
+              "δίνει· με λίγους βαθμούς ελευθερίας ο συντελεστής 2 την υποεκτιμά.</p>\n<ul>\n");
     const bool lost = std::any_of(rows_, rows_ + count_, [](const Row& row) { return row.lost_sites; });
-    for (const MarkText* m : {&unsettled_mark, &nonpositive_mark, &differ_mark, &not_a_number_mark, &lost_sites_mark}) {
+    for (const MarkText* m : {&unsettled_mark, &nonpositive_mark, &differ_mark, &few_sites_mark,
+                              &not_a_number_mark, &lost_sites_mark}) {
         if (m == &lost_sites_mark && !lost) continue;
         out.raw("<li>");
         mark(out, *m);
@@ -558,14 +646,15 @@ void Page::write(records::Channel& to) const {
     out.lines("<h2 id=\"charts\">Διαγράμματα</h2>\n<p>Για κάθε μεταβλητή: τα ποσοστά της "
               "ολικής διασποράς από την ευσταθή ανάλυση (όπως στο αρχείο ποσοστών της μεταβλητής) "
               "και η διευρυμένη σχετική αβεβαιότητα μέτρησης, δειγματοληψίας και ανάλυσης, με "
-              "ράβδους η ευσταθής (RANOVA) και με γραμμές η κλασσική (ANOVA). Κοινή κλίμακα από 0 "
-              "έως ");
+              "ράβδους η ευσταθής (RANOVA) και με γραμμές η κλασσική (ANOVA), με τα διαστήματα "
+              "εμπιστοσύνης τους (συνεχής γραμμή η ευσταθής, διακεκομμένη η κλασσική). Κοινή κλίμακα "
+              "από 0 έως ");
     {
         char text[48];
         out.raw(std::string_view(text, static_cast<std::size_t>(
                                            render_decimal(text, scale.digits, scale.exponent))));
     }
-    out.lines("%, η μεγαλύτερη τιμή στρογγυλεμένη προς τα πάνω (το πολύ 100%)· μεγαλύτερες τιμές "
+    out.lines("%, η μεγαλύτερη τιμή (και των ορίων) στρογγυλεμένη προς τα πάνω (το πολύ 100%)· μεγαλύτερες τιμές "
               "φθάνουν ως το τέλος της κλίμακας και σημειώνονται με ▸. Η τιμή κάθε ράβδου και "
               "γραμμής εμφανίζεται όταν σταθεί πάνω της ο δείκτης.</p>\n"
               "<p class=\"legend\"><span class=\"sw s1\"></span>Γεωχημική"
@@ -573,6 +662,8 @@ void Page::write(records::Channel& to) const {
               "<span class=\"sw s3\"></span>Αναλυτική"
               "<span class=\"sw u0\"></span>Μέτρησης"
               "<span class=\"sw k\"></span>κλασσική ανάλυση (ANOVA)"
+              "<span class=\"sw w\"></span>διάστημα εμπιστοσύνης (RANOVA)"
+              "<span class=\"sw wk\"></span>διάστημα εμπιστοσύνης (ANOVA)"
               "<span class=\"sw x\">▸</span>εκτός κλίμακας</p>\n");
     charts(out, rows, scale);
     out.lines(script);

@@ -18,21 +18,28 @@
 namespace summary {
 
 inline constexpr std::string_view page_name = "resultsX.html";
+inline constexpr std::string_view table_name = "resultsX.csv";
+// The names under which they are written before they take their own.
+inline constexpr std::string_view page_temporary = "resultsX.html.tmp";
+inline constexpr std::string_view table_temporary = "resultsX.csv.tmp";
 
 class Page {
 public:
     // The run: the data file's name as typed at the console (code page 737;
     // trailing blanks are not shown), the number of sites, the coverage
-    // factor and the confidence level.
-    void start(std::string_view typed_name, int nsample, float cf, float cl);
+    // factor, the confidence level and the bootstrap's resamples per
+    // variable.
+    void start(std::string_view typed_name, int nsample, float cf, float cl,
+               int resamples = intervals::default_resamples);
 
     // The next variable in header order: its 18-character name field (code
     // page 1253), its figures, whether one of its values is zero or
-    // negative, and the sites it was analysed on (fewer than the run's when
-    // it lost sites to missing values). Beyond max_rows variables nothing is
-    // added.
+    // negative, the sites it was analysed on (fewer than the run's when it
+    // lost sites to missing values) and its intervals. Beyond max_rows
+    // variables nothing is added.
     void add(std::string_view field, const analysis::ClassicalFigures& classical,
-             const analysis::RobustFigures& robust, bool nonpositive, int sites);
+             const analysis::RobustFigures& robust, bool nonpositive, int sites,
+             const intervals::Figures& interval = {});
 
     // The next variable in header order, not analysed for missing values:
     // it has only `complete` sites with all four values.
@@ -44,11 +51,15 @@ public:
     // The whole page, every line ended with CR LF.
     void write(records::Channel& to) const;
 
+    // The results table for spreadsheets, resultsX.csv (table.hpp).
+    void write_table(records::Channel& to) const;
+
 private:
     char typed_name_[64];
     int typed_length_ = 0;
     int nsample_ = 0;
     float cf_ = 0, cl_ = 0;
+    int resamples_ = 0;
     int count_ = 0;
     Row rows_[max_rows];
     struct Skipped {

@@ -3,25 +3,27 @@
 # each size, the median over RUNS runs of the wall time, of the CPU time
 # (user + system) and of the peak memory, as /usr/bin/time -v measures them.
 #
-# usage: tests/bench/whole_run.sh [PROGRAM] [RUNS] [FORMS]
+# usage: tests/bench/whole_run.sh [PROGRAM] [RUNS] [FORMS] [SIZES]
 #   PROGRAM defaults to build/talvero4a_gr, RUNS to 5. FORMS names the forms
 #   of the data file to time: "comma" (the default), "semicolon" (the same
 #   table as a spreadsheet with Greek regional settings saves it: semicolons
 #   and decimal commas), "empty" (the comma file with 1 % of its values left
 #   empty), or several, as in "comma semicolon": each run then times every
 #   form in turn, so that they share the machine's load alike.
+#   SIZES lists the files' sites and variables, default "1500x499 2000x499".
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 program=$(realpath "${1:-build/talvero4a_gr}")
 runs=${2:-5}
 forms=${3:-comma}
+sizes=${4:-1500x499 2000x499}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 median() { sort -g | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
 
-for size in "1500 499" "2000 499"; do
-    set -- $size
+for size in $sizes; do
+    set -- ${size/x/ }
     dir="$work/$1x$2"
     mkdir -p "$dir"
     for form in $forms; do

@@ -19,11 +19,11 @@
 namespace {
 
 // Runs the program on a pseudo-terminal with the given locale, answers its
-// three prompts and the pause for a data file with no variables, and returns
-// everything the terminal showed.
-std::string shown_on_terminal(const char* locale) {
+// three prompts and the pause for a data file (by default one with no
+// variables), and returns everything the terminal showed.
+std::string shown_on_terminal(const char* locale, const std::string& data = "Site,\n") {
     testing_support::ScratchDir dir;
-    dir.write("data.csv", "Site,\n");
+    dir.write("data.csv", data);
     int master = -1;
     const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
     if (pid == 0) {
@@ -61,6 +61,27 @@ TEST(Terminal, OtherLocaleShowsCodePage737) {
     // "ΔΩΣΤΕ" in code page 737.
     EXPECT_NE(shown.find("\x83\x97\x91\x92\x84 "), std::string::npos) << shown;
     EXPECT_EQ(shown.find("ΔΩΣΤΕ"), std::string::npos);
+}
+
+// While the bootstrap works, a line tells how far it is, rewritten in place
+// and taken off the terminal at the end; a redirected output never holds it
+// (the end-to-end cases).
+TEST(Terminal, BootstrapProgressLine) {
+    std::string data = "Cu,Site,\n";
+    for (int site = 1; site <= 6; ++site)
+        for (int row = 0; row < 4; ++row)
+            data += std::to_string(10 + site + row % 2) + "." + std::to_string(row) + "," + std::to_string(site) + "\n";
+    const std::string shown = shown_on_terminal("C.UTF-8", data);
+    const std::string start = "\rΔΙΑΣΤΗΜΑΤΑ ΕΜΠΙΣΤΟΣΥΝΗΣ: ΜΕΤΑΒΛΗΤΗ 1 ΑΠΟ 1 (0%)";
+    EXPECT_NE(shown.find(start), std::string::npos) << shown;
+    // Taken off at the end: blanks over its characters (the Greek letters
+    // are two bytes each in UTF-8), the cursor back at the start.
+    const std::size_t width = start.size() - 1 - 34;
+    ASSERT_GT(shown.size(), width + 2);
+    EXPECT_EQ(shown.back(), '\r');
+    const std::size_t blanks = shown.find_last_not_of(' ', shown.size() - 2);
+    EXPECT_EQ(shown[blanks], '\r');
+    EXPECT_GE(shown.size() - 2 - blanks, width) << shown.substr(shown.size() - 80);
 }
 
 }  // namespace

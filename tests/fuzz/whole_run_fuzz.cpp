@@ -32,6 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (in < 0 || ::dup2(in, STDIN_FILENO) < 0) std::abort();
     ::close(in);
     records::console_in().discard_input();
-    fuzz::run(driver::talvero4a_gr);
+    fuzz::run([] { driver::talvero4a_gr(); });
     return 0;
 }

@@ -7,7 +7,10 @@
 // and the marks that those figures call for; every bar and mark of its
 // charts must lie where its value puts it on the chart's scale; clicking a
 // column header must sort the rows, and the chart rows with them, and a
-// second click reverse them. The pages of the example data and of two
+// second click reverse them. The results table resultsX.csv that the run
+// leaves beside the page must hold the page's figures row for row, the
+// intervals and k_nu included, and every interval's whisker in the charts
+// must reach from its lower to its upper bound on the chart's scale. The pages of the example data and of two
 // fixtures are saved as PNG files in the output folder (at most 1600 pixels
 // of each).
 //
@@ -177,9 +180,9 @@ function checkSharesOfMeasurement(where, cells, variable) {
   const fromR5 = variable.variances.map((t) => floatsOf(t, 7));
   const fromR4 = variancesFromDeviations(variable.deviations);
   const [sb2, se2, sm] = fromR5.map((r, k) => r ?? fromR4[k]);
-  for (const [column, variance] of [[11, sb2], [15, se2]])
+  for (const [column, variance] of [[22, sb2], [30, se2]])
     check(showsShareOfMeasurement(cells[column], variance, sm),
-          `${where}, column ${column}: ${cells[column]} for (${variable.variances[column === 11 ? 0 : 1].trim()} / ` +
+          `${where}, column ${column}: ${cells[column]} for (${variable.variances[column === 22 ? 0 : 1].trim()} / ` +
           `${variable.variances[2].trim()}) x 100`);
 }
 
@@ -197,6 +200,9 @@ const upper737 = String.fromCodePoint(
   0x038F, 0x00B1, 0x2265, 0x2264, 0x03AA, 0x03AB, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0);
 const decode737 = (bytes) =>
   Array.from(bytes, (b) => (b < 0x80 ? String.fromCharCode(b) : upper737[b - 0x80])).join("");
+
+// The page's columns of the report's figures (variable.fields, in order).
+const fieldColumns = [3, 4, 5, 8, 11, 15, 18, 21, 22, 23, 26, 29, 30];
 
 // A name of code page 1253 as the console shows it: a character that code
 // page 737 lacks, or a control character, as '?'.
@@ -226,8 +232,8 @@ function unsettledNames(lines) {
 }
 
 // The marks a row must carry, from the report's figures, the data's values,
-// the console's notices and the sites the variable lost.
-function expectedMarks(variable, nonpositive, unsettled, sites) {
+// the console's notices, the row's intervals and the sites the variable lost.
+function expectedMarks(variable, nonpositive, unsettled, cells, sites) {
   const marks = [];
   if (unsettled) marks.push("↻");
   if (nonpositive) marks.push("≤0");
@@ -236,6 +242,10 @@ function expectedMarks(variable, nonpositive, unsettled, sites) {
     const [lo, hi] = [Math.abs(robust), Math.abs(classical)].sort((a, b) => a - b);
     if (hi > 1.5 * lo) marks.push("≠");
   }
+  // The robust interval of measurement beyond twice its point value.
+  const [lower, upper] = [Number(cells[6]), Number(cells[7])];
+  if (Number.isFinite(robust) && Number.isFinite(lower) && Number.isFinite(upper) &&
+      Math.max(Math.abs(lower), Math.abs(upper)) > 2 * Math.abs(robust)) marks.push("↔");
   // The figures of the report on the page: the shares of the measurement
   // variance, which no report prints, do not count.
   const figures = [...variable.fields.map((f, k) => (nonpositive && factorColumns.includes(k) ? null : f)),
@@ -297,6 +307,9 @@ const readPage = `(() => {
     marks: Array.from(g.querySelectorAll("path.k"), (p) => ({
       x: p.getBBox().x + p.getBBox().width / 2, title: text(p.querySelector("title")) })),
     unshown: Array.from(g.querySelectorAll("text.na"), (t) => text(t.querySelector("title"))),
+    whiskers: Array.from(g.querySelectorAll("path.w, path.wk"), (p) => ({
+      cls: p.getAttribute("class"), x: p.getBBox().x, width: p.getBBox().width,
+      title: text(p.querySelector("title")) })),
   }));
   return { rows, skipped, bars, run, top: Number(chart.dataset.top), x: chart.dataset.x.split(" ").map(Number),
            w: Number(chart.dataset.w), table: true };
@@ -334,19 +347,19 @@ function checkFigures(name, page, report, shown, skipped, counts, unsettled, dat
     check(cells[0] === String(work.number), `${where}: number ${cells[0]} for ${work.number}`);
     check(cells[1] === variable.name && work.shownName === variable.name, `${where}: name ${cells[1]} for ${variable.name}`);
     check(variable.sites === String(work.used), `${where}: the report's sites ${variable.sites} for ${work.used}`);
-    check(cells.length === 16, `${where}: ${cells.length} cells`);
+    check(cells.length === 31, `${where}: ${cells.length} cells`);
     checkSharesOfMeasurement(where, cells, variable);
     variable.fields.forEach((field, k) => {
-      const cell = cells[3 + k];
+      const column = fieldColumns[k], cell = cells[column];
       if (field === null) return;
       if (/^\*+$/.test(field)) {
         check(/^-?\d+\.\d+$/.test(cell) && cell.length > field.length,
-              `${where}, column ${3 + k}: ${cell} where the report overflows`);
+              `${where}, column ${column}: ${cell} where the report overflows`);
       } else {
-        check(cell === field.trim(), `${where}, column ${3 + k}: ${cell} for ${field.trim()}`);
+        check(cell === field.trim(), `${where}, column ${column}: ${cell} for ${field.trim()}`);
       }
     });
-    const marks = expectedMarks(variable, work.nonpositive, unsettled.has(onConsole(work.name)),
+    const marks = expectedMarks(variable, work.nonpositive, unsettled.has(onConsole(work.name)), cells,
                                 work.lost > 0 ? `${work.used}/${counts.sites}` : null);
     check(cells[2] === marks, `${where}: marks "${cells[2]}" for "${marks}"`);
   });
@@ -360,7 +373,7 @@ function checkCharts(name, page, report, shown) {
   const { top, x: panelX, w } = page;
   check(top > 0 && w > 0 && panelX.length === 4, `${name}: chart scale ${top}, ${w}, ${panelX}`);
   const at = (v, scale) => (v <= 0 ? 0 : v >= scale ? w : (v / scale) * w);
-  const robustCell = { "Μέτρησης": 5, "Δειγματοληπτική": 8, "Αναλυτική": 12 };
+  const robustCell = { "Μέτρησης": 5, "Δειγματοληπτική": 15, "Αναλυτική": 23 };
   const panelOf = { "Μέτρησης": 1, "Δειγματοληπτική": 2, "Αναλυτική": 3 };
   page.bars.forEach((bar, i) => {
     const cells = page.rows.find((r) => r[0] === String(shown[i].number));
@@ -384,7 +397,7 @@ function checkCharts(name, page, report, shown) {
     for (const m of bar.marks) {
       const label = labelOf(m.title), v = valueOf(m.title);
       const [level, analysis] = label.split(" ");
-      check(analysis === "ANOVA" && m.title.endsWith(`${cells[robustCell[level] + 1]}%`), `${where}: mark title ${m.title}`);
+      check(analysis === "ANOVA" && m.title.endsWith(`${cells[robustCell[level] + 3]}%`), `${where}: mark title ${m.title}`);
       check(near(m.x, panelX[panelOf[level]] + at(v, top)), `${where}: mark ${label} ${v} at ${m.x}`);
     }
     // Every robust value is a bar or, when no bar can show it, its word.
@@ -406,6 +419,99 @@ function checkNotices(name, lines, work, counts) {
   check(notices.join("\n") === expected.join("\n"), `${name}: notices ${notices.join("; ")} for ${expected.join("; ")}`);
 }
 
+// --- the results table and the intervals -------------------------------------------
+
+// The fields of a line of resultsX.csv: semicolons between them, a quoted
+// field's doubled quotes as one.
+function csvFields(line) {
+  const fields = [];
+  for (let i = 0; ; ++i) {
+    let field = "";
+    if (line[i] === '"') {
+      for (++i; i < line.length; ++i) {
+        if (line[i] === '"' && line[i + 1] === '"') field += line[i++];
+        else if (line[i] === '"') { ++i; break; }
+        else field += line[i];
+      }
+    } else {
+      for (; i < line.length && line[i] !== ";"; ++i) field += line[i];
+    }
+    fields.push(field);
+    if (i >= line.length) return fields;
+  }
+}
+
+function readTable(file) {
+  const bytes = fs.readFileSync(file);
+  check(bytes.subarray(0, 3).equals(Buffer.from([0xEF, 0xBB, 0xBF])), `${file}: the byte-order mark`);
+  const text = bytes.subarray(3).toString("utf8");
+  check(text.endsWith("\r\n") && text.split("\n").length === text.split("\r\n").length,
+        `${file}: every line ends with CR LF`);
+  return text.split("\r\n").slice(0, -1).map(csvFields);
+}
+
+// A table field as the page shows it.
+const asOnPage = (field) =>
+  field === "" ? "—" : field === "inf" ? "Infinity" : field === "-inf" ? "-Infinity" : field.replace(",", ".");
+
+// A name of the table as the page shows it: no formula guard, control
+// characters as their pictures.
+const nameOnPage = (field) => shown(/^'[=+\-@\t]/.test(field) ? field.slice(1) : field);
+
+// Every row of the table holds the page's row: number, name, sites, the 28
+// figures and the marks; then the shares of the report's R6, the coverage
+// factor and the confidence level.
+function checkTable(name, page, table, report, shown) {
+  check(table.length === page.rows.length + 1, `${name}: ${table.length - 1} table rows`);
+  check(table[0].length === 38 && table[0][0] === "α/α" && table[0][12] === "k_ν", `${name}: table header ${table[0]}`);
+  table.slice(1).forEach((fields, i) => {
+    const cells = page.rows[i], where = `${name}, table row ${i + 1}`;
+    check(fields.length === 38, `${where}: ${fields.length} fields`);
+    check(fields[0] === cells[0] && nameOnPage(fields[1]) === cells[1], `${where}: ${fields[0]} ${fields[1]}`);
+    check(fields[2] === String(shown[i].used), `${where}: sites ${fields[2]} for ${shown[i].used}`);
+    for (let c = 3; c < 31; ++c)
+      check(asOnPage(fields[c]) === cells[c], `${where}, column ${c}: ${fields[c]} for the page's ${cells[c]}`);
+    check(fields[31] === "" ? cells[12] === "—" : Number(fields[31].replace(",", ".")) > 0, `${where}: nu_eff ${fields[31]}`);
+    Object.values(report[i].shares).forEach((share, k) =>
+      check(share.includes("*") || asOnPage(fields[32 + k]) === share.trim(), `${where}: share ${fields[32 + k]}`));
+    check(asOnPage(fields[35]) === page.run[3] && `${asOnPage(fields[36])}%` === page.run[4], `${where}: cf and cl`);
+    check(fields[37] === cells[2], `${where}: marks "${fields[37]}" for "${cells[2]}"`);
+  });
+}
+
+// Every interval of the table with both bounds a number has its whisker
+// from bound to bound on the scale, robust solid and classical dashed; no
+// other has one. The scale reaches the upper bounds, up to 100 %.
+function checkWhiskers(name, page, shown) {
+  if (shown.length === 0) return;
+  const { top, w } = page;
+  const at = (v) => (v <= 0 ? 0 : v >= top ? w : (v / top) * w);
+  const bounds = { "Μέτρησης": [6, 9], "Δειγματοληπτική": [16, 19], "Αναλυτική": [24, 27] };
+  const panelOf = { "Μέτρησης": 1, "Δειγματοληπτική": 2, "Αναλυτική": 3 };
+  let largest = 0;
+  page.bars.forEach((bar, i) => {
+    const cells = page.rows.find((r) => r[0] === String(shown[i].number)), where = `${name}, chart row ${i + 1}`;
+    let expected = 0;
+    for (const [level, columns] of Object.entries(bounds))
+      columns.forEach((c, k) => {
+        const [lo, hi] = [Number(cells[c]), Number(cells[c + 1])];
+        for (const v of [lo, hi]) if (Number.isFinite(v)) largest = Math.max(largest, v);
+        if (Number.isNaN(lo) || Number.isNaN(hi)) return;
+        ++expected;
+        const cls = k === 0 ? "w" : "wk", analysis = k === 0 ? "RANOVA" : "ANOVA";
+        const found = bar.whiskers.filter((x) => x.cls === cls && x.title.startsWith(`${level} ${analysis} `));
+        check(found.length === 1 && found[0].title.endsWith(` ${cells[c]} – ${cells[c + 1]}%`),
+              `${where}: the ${analysis} whisker of ${level} ${found.map((x) => x.title)}`);
+        if (found.length !== 1) return;
+        const x0 = page.x[panelOf[level]], [a, b] = [Math.min(lo, hi), Math.max(lo, hi)];
+        check(near(found[0].x, x0 + at(a)) && near(found[0].width, at(b) - at(a)),
+              `${where}: ${level} ${analysis} whisker at ${found[0].x} width ${found[0].width} for ${a} – ${b}`);
+      });
+    check(bar.whiskers.length === expected, `${where}: ${bar.whiskers.length} whiskers for ${expected}`);
+  });
+  check(top >= Math.min(largest, 100) - 1e-6, `${name}: scale to ${top} below the bound ${largest}`);
+}
+
 // A numeric column sorted one way, NaN last, equal values in header order,
 // and the chart rows in the same order.
 function sortedRight(page, column, direction, numbers) {
@@ -424,7 +530,7 @@ function sortedRight(page, column, direction, numbers) {
 }
 
 async function checkSorting(name, tab, numbers) {
-  for (const column of [5, 11, 14]) {
+  for (const column of [5, 12, 22]) {
     await tab.click(`#t thead button[data-c="${column}"]`);
     check(sortedRight(await tab.evaluate(readPage), column, 1, numbers), `${name}: ascending by column ${column}`);
     await tab.click(`#t thead button[data-c="${column}"]`);
@@ -452,7 +558,8 @@ const cases = [
     input: "example.csv\n2\n95\n\n", screenshot: "results-page.png" },
   ...fs.readdirSync(fixtures).sort()
     .filter((f) => fs.existsSync(path.join(fixtures, f, "expected", "files", "resultsX.html")) &&
-                   !fs.existsSync(path.join(fixtures, f, "given", "resultsX.html")))
+                   !fs.existsSync(path.join(fixtures, f, "given", "resultsX.html")) &&
+                   fs.readFileSync(path.join(fixtures, f, "expected", "status"), "latin1").trim() === "0")
     .map((fixture) => ({
       name: fixture,
       given: fs.readdirSync(path.join(fixtures, fixture, "given")).map((f) => path.join(fixtures, fixture, "given", f)),
@@ -495,6 +602,8 @@ try {
       const page = await tab.evaluate(readPage);
       checkFigures(c.name, page, report, shown, skipped, counts, unsettled, dataName);
       checkCharts(c.name, page, report, shown);
+      checkTable(c.name, page, readTable(path.join(dir, "resultsX.csv")), report, shown);
+      checkWhiskers(c.name, page, shown);
       if (c.screenshot) await tab.screenshot(path.join(out, c.screenshot), 1600);
       if (shown.length > 0) await checkSorting(c.name, tab, shown.map((w) => w.number));
       check(tab.errors.length === 0, `${c.name}: ${tab.errors.join("; ")}`);

@@ -338,16 +338,22 @@ TEST(Page, SelfContainedWithCrLfLineEnds) {
         EXPECT_EQ(count(page, outside), 0u) << outside;
     EXPECT_NE(page.find("<title>Αποτελέσματα: Δεδομένα.csv</title>"), std::string::npos);
     EXPECT_EQ(count(page, "<tr><td>"), 3u);
-    // Number, name, marks and thirteen figures, the shares of the measurement
-    // variance after the sampling and the analytical factor; 0/0 is NaN there
-    // and no mark (the third row is not flagged).
-    EXPECT_EQ(count(page, "<button type=\"button\" data-c="), 16u);
-    EXPECT_EQ(count(page, "<th colspan=\"4\" class=\"gs\">Δειγματοληπτική</th>"
-                          "<th colspan=\"4\" class=\"ga\">Αναλυτική</th></tr>"), 1u);
+    // Number, name, marks and 28 figures: each uncertainty with its interval
+    // (without one here: a dash), k_nu and its figures after the factor of
+    // measurement, the shares of the measurement variance after the sampling
+    // and the analytical factor; 0/0 is NaN there and no mark (the third row
+    // is not flagged).
+    EXPECT_EQ(count(page, "<button type=\"button\" data-c="), 31u);
+    EXPECT_EQ(count(page, "<th colspan=\"10\" class=\"gm\">Μέτρησης</th>"
+                          "<th colspan=\"8\" class=\"gs\">Δειγματοληπτική</th>"
+                          "<th colspan=\"8\" class=\"ga\">Αναλυτική</th></tr>"), 1u);
     const std::size_t row2 = page.find("<tr><td>2</td>"), row3 = page.find("<tr><td>3</td>");
     const std::string second = page.substr(row2, row3 - row2);
-    EXPECT_EQ(count(second, "<td"), 16u);
-    EXPECT_NE(second.find("<td>10.000000</td><td>77.777779</td><td>10.000000</td>"), std::string::npos);
+    EXPECT_EQ(count(second, "<td"), 31u);
+    EXPECT_EQ(count(second, "<td class=\"no\">—</td>"), 15u);
+    const std::string dashes = "<td class=\"no\">—</td><td class=\"no\">—</td>";
+    EXPECT_NE(second.find("<td>10.000000</td><td>77.777779</td><td>10.000000</td>" + dashes + "<td>"),
+              std::string::npos);
     EXPECT_TRUE(second.ends_with("<td>10.000000</td><td>22.222223</td></tr>\r\n"));
     const std::string third = page.substr(row3, page.find("</tr>", row3) - row3);
     EXPECT_EQ(count(third, "<td>NaN</td>"), 2u);

@@ -1,0 +1,107 @@
+// The robust intervals: a bootstrap over the sites. Each resample draws the
+// variable's n sites with replacement (a site keeps its four values) and is
+// analysed by anova and ranova as a variable's run is; the bounds are order
+// statistics of the resamples' robust variances.
+//
+// The draws come from splitmix64 started at 0 for every variable, n draws a
+// resample, resamples in order. Since the state before draw m is m times the
+// increment, each resample is drawn from its own number alone: the threads
+// take resamples in any order and each result goes to the resample's own
+// place, so the bounds are the same bits on any number of threads. Every
+// thread sets the floating-point unit as the program's start does.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+#include "intervals/intervals.hpp"
+#include "records/platform.hpp"
+
+namespace intervals {
+
+struct Bootstrap::Worker {
+    analysis::Table data;
+    analysis::Work work;
+};
+
+int order_of_bounds(int resamples, float p) {
+    if (!(p > 0 && p < 100) || resamples < 1) return 0;
+    // p x 100 is exact in the extended format (24 + 7 bits); rounding it to
+    // a whole number, ties to even, is the two decimals the reports show.
+    const long long pp = std::llrint(static_cast<long double>(p) * 100);
+    const long long k = (static_cast<long long>(resamples) * (10000 - pp) + 19999) / 20000;
+    return static_cast<int>(std::max(k, 1LL));
+}
+
+int machine_threads() {
+    const unsigned n = std::thread::hardware_concurrency();
+    return static_cast<int>(std::clamp<unsigned>(n, 1, max_threads));
+}
+
+Bootstrap::Bootstrap(int resamples, int threads)
+    : resamples_(std::max(resamples, 0)),
+      threads_(std::clamp(threads, 1, max_threads)),
+      workers_(resamples > 0 ? new Worker[static_cast<std::size_t>(threads_)] : nullptr),
+      sampling_(static_cast<std::size_t>(resamples_)),
+      analytical_(static_cast<std::size_t>(resamples_)),
+      measurement_(static_cast<std::size_t>(resamples_)),
+      sorted_(static_cast<std::size_t>(resamples_)) {}
+
+Bootstrap::~Bootstrap() = default;
+
+void Bootstrap::run_worker(Worker& w, const analysis::Table& data, analysis::Design d, float cf,
+                           Progress* progress) {
+    const auto n = static_cast<std::uint64_t>(d.nlabs);
+    // The values of a site that the design uses: nreps of each sample.
+    const std::size_t sample_bytes = sizeof(float) * static_cast<std::size_t>(d.nreps);
+    for (int b; (b = next_.fetch_add(1, std::memory_order_relaxed)) < resamples_;) {
+        std::uint64_t state = splitmix::state_before(static_cast<std::uint64_t>(b) * n);
+        for (int i = 0; i < d.nlabs; ++i) {
+            state += splitmix::increment;
+            const auto site = static_cast<int>(splitmix::mix(state) % n);
+            for (int j = 0; j < d.nbatch; ++j) std::memcpy(w.data[i][j], data[site][j], sample_bytes);
+        }
+        analysis::anova_raw(w.data, d, w.work);
+        const analysis::RobustFigures r = analysis::ranova(w.data, d, cf, w.work);
+        sampling_[static_cast<std::size_t>(b)] = r.var_b;
+        analytical_[static_cast<std::size_t>(b)] = r.var_e;
+        measurement_[static_cast<std::size_t>(b)] = r.sm;
+        const int done = done_.fetch_add(1, std::memory_order_relaxed) + 1;
+        if (progress != nullptr) progress->resamples_done(done);
+    }
+}
+
+namespace {
+
+// The k-th smallest and k-th largest of values (sorted into `sorted`);
+// nothing if one of them is NaN.
+Bounds order_bounds(const std::vector<float>& values, std::vector<float>& sorted, int k) {
+    sorted = values;
+    if (std::any_of(sorted.begin(), sorted.end(), [](float v) { return std::isnan(v); })) return {};
+    std::sort(sorted.begin(), sorted.end());
+    return {true, sorted[static_cast<std::size_t>(k - 1)], sorted[sorted.size() - static_cast<std::size_t>(k)]};
+}
+
+}  // namespace
+
+Levels Bootstrap::robust(const analysis::Table& data, analysis::Design d, float cf, float p,
+                         Progress* progress) {
+    const int k = order_of_bounds(resamples_, p);
+    if (k == 0 || d.nlabs < min_bootstrap_sites) return {};
+    next_.store(0);
+    done_.store(0);
+    const int threads = std::min(threads_, resamples_);
+    {
+        std::jthread helpers[max_threads];  // joined as the block ends
+        for (int t = 1; t < threads; ++t)
+            helpers[t] = std::jthread([this, t, &data, d, cf] {
+                records::platform::set_floating_point_unit();
+                run_worker(workers_[static_cast<std::size_t>(t)], data, d, cf, nullptr);
+            });
+        run_worker(workers_[0], data, d, cf, progress);
+    }
+    return {order_bounds(measurement_, sorted_, k), order_bounds(sampling_, sorted_, k),
+            order_bounds(analytical_, sorted_, k)};
+}
+
+}  // namespace intervals

@@ -1,0 +1,133 @@
+// The bootstrap: its sequence of draws, which resamples bound the interval,
+// the same bits on any number of threads, and each resample analysed as a
+// variable's run analyses its data.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "analysis/generated_sites.hpp"
+#include "intervals/intervals.hpp"
+
+namespace {
+
+using namespace intervals;
+
+std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
+
+struct Variable {
+    analysis::Table data{};
+    analysis::Design design{0, 2, 2};
+};
+
+std::unique_ptr<Variable> variable(const std::vector<generated::Site>& sites) {
+    auto v = std::make_unique<Variable>();
+    v->design.nlabs = static_cast<int>(sites.size());
+    for (int i = 0; i < v->design.nlabs; ++i)
+        for (int q = 0; q < 4; ++q) v->data[i][q / 2][q % 2] = sites[static_cast<std::size_t>(i)][q];
+    return v;
+}
+
+TEST(Splitmix, TheSequenceFromZeroAndItsJumps) {
+    // The first outputs of splitmix64 from state 0.
+    std::uint64_t state = 0;
+    const std::uint64_t first[] = {0xE220A8397B1DCDAFu, 0x6E789E6AA1B965F4u, 0x06C45D188009454Fu};
+    for (const std::uint64_t want : first) {
+        state += splitmix::increment;
+        EXPECT_EQ(splitmix::mix(state), want);
+    }
+    // The state after m draws is m increments, the sum wrapping as it does.
+    std::uint64_t walked = 0;
+    for (int m = 0; m < 100000; ++m) walked += splitmix::increment;
+    EXPECT_EQ(splitmix::state_before(100000), walked);
+}
+
+TEST(Bootstrap, OrderOfTheBounds) {
+    struct Case {
+        int resamples;
+        float p;
+        int k;
+    };
+    const Case cases[] = {
+        {1000, 95, 25},   {1000, 90, 50},   {1000, 99, 5},     {1000, 99.99f, 1}, {1000, 99.995f, 1},
+        {999, 95, 25},    {1000, 2.5f, 488}, {1001, 0.001f, 501}, {1, 95, 1},     {20, 95, 1},
+        {1000, 95.005f, 25},  // 95.00499725... shows as 95.00
+        {1000, 94.995f, 25},  // 94.99500275... shows as 95.00
+        {1000, 97.5f, 13},
+        {1000, 0, 0},     {1000, 100, 0},   {1000, -5, 0},     {0, 95, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(order_of_bounds(c.resamples, c.p), c.k) << c.resamples << " at " << c.p;
+}
+
+TEST(Bootstrap, TheSameBitsOnAnyNumberOfThreads) {
+    const auto v = variable(generated::log_normal_sites(60));
+    Bootstrap one(300, 1), two(300, 2), many(300, max_threads);
+    const Levels a = one.robust(v->data, v->design, 2, 95);
+    const Levels b = two.robust(v->data, v->design, 2, 95);
+    const Levels c = many.robust(v->data, v->design, 2, 95);
+    for (const Bootstrap* other : {&two, &many}) {
+        for (int r = 0; r < 300; ++r) {
+            ASSERT_EQ(bits(one.measurement()[r]), bits(other->measurement()[r])) << r;
+            ASSERT_EQ(bits(one.sampling()[r]), bits(other->sampling()[r])) << r;
+            ASSERT_EQ(bits(one.analytical()[r]), bits(other->analytical()[r])) << r;
+        }
+    }
+    for (const Levels* other : {&b, &c}) {
+        EXPECT_EQ(bits(a.measurement.lower), bits(other->measurement.lower));
+        EXPECT_EQ(bits(a.measurement.upper), bits(other->measurement.upper));
+        EXPECT_EQ(bits(a.sampling.upper), bits(other->sampling.upper));
+        EXPECT_EQ(bits(a.analytical.lower), bits(other->analytical.lower));
+    }
+    // The bounds are the 8th smallest and the 8th largest (k = ceil(300 x
+    // 500 / 20000) = 8), and the interval holds the variable's own figure.
+    std::vector<float> sorted = one.measurement();
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(bits(a.measurement.lower), bits(sorted[7]));
+    EXPECT_EQ(bits(a.measurement.upper), bits(sorted[292]));
+    // A second variable on the same work space starts its sequence afresh.
+    const Levels again = one.robust(v->data, v->design, 2, 95);
+    EXPECT_EQ(bits(again.sampling.lower), bits(a.sampling.lower));
+}
+
+TEST(Bootstrap, EachResampleIsAVariableOfTheDrawnSites) {
+    const auto v = variable(generated::many_sites(23));
+    Bootstrap bootstrap(40, 2);
+    bootstrap.robust(v->data, v->design, 2, 95);
+    // Resample 37 drawn by hand: draws 37 x 23 to 38 x 23 - 1, each site's
+    // four values; then the whole classical analysis and the robust one.
+    auto resample = std::make_unique<Variable>();
+    resample->design = v->design;
+    std::uint64_t state = 0;
+    for (int m = 0; m < 37 * 23; ++m) state += splitmix::increment;
+    for (int i = 0; i < 23; ++i) {
+        state += splitmix::increment;
+        const int site = static_cast<int>(splitmix::mix(state) % 23);
+        for (int j = 0; j < 2; ++j)
+            for (int k = 0; k < 2; ++k) resample->data[i][j][k] = v->data[site][j][k];
+    }
+    auto work = std::make_unique<analysis::Work>();
+    const auto logs = std::make_unique<Variable>();
+    analysis::anova(resample->data, logs->data, resample->design, 2, *work);
+    const analysis::RobustFigures r = analysis::ranova(resample->data, resample->design, 2, *work);
+    EXPECT_EQ(bits(bootstrap.measurement()[37]), bits(r.sm));
+    EXPECT_EQ(bits(bootstrap.sampling()[37]), bits(r.var_b));
+    EXPECT_EQ(bits(bootstrap.analytical()[37]), bits(r.var_e));
+}
+
+TEST(Bootstrap, NoIntervalWithoutEnoughSitesOrResamples) {
+    const auto three = variable(generated::many_sites(3));
+    const auto four = variable(generated::many_sites(4));
+    Bootstrap bootstrap(50, 2), none(0, 2);
+    EXPECT_FALSE(bootstrap.robust(three->data, three->design, 2, 95).measurement.exists);
+    const Levels at_four = bootstrap.robust(four->data, four->design, 2, 95);
+    EXPECT_TRUE(at_four.measurement.exists && at_four.sampling.exists && at_four.analytical.exists);
+    EXPECT_FALSE(none.robust(four->data, four->design, 2, 95).measurement.exists);
+    EXPECT_FALSE(bootstrap.robust(four->data, four->design, 2, 100).sampling.exists);
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+// The classical intervals, k_nu and the figures they become: the worked
+// example, the cases without an interval, the quantiles at their limits.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "intervals/intervals.hpp"
+
+namespace {
+
+using namespace intervals;
+
+constexpr float nan_value = std::numeric_limits<float>::quiet_NaN();
+constexpr float infinity = std::numeric_limits<float>::infinity();
+
+// Agreement to 6 significant digits.
+void expect_6_digits(double got, double want, const char* what) {
+    EXPECT_NEAR(got, want, 5e-6 * std::fabs(want) + 1e-30) << what;
+}
+
+TEST(Classical, WorkedExampleOfEightSites) {
+    const Classical c = classical(balanced(12.5f, 3.2f, 8), 95);
+    ASSERT_TRUE(c.variance.analytical.exists);
+    expect_6_digits(c.variance.analytical.lower, 1.774983, "analytical lower");
+    expect_6_digits(c.variance.analytical.upper, 7.412057, "analytical upper");
+    ASSERT_TRUE(c.variance.sampling.exists);
+    expect_6_digits(c.variance.sampling.lower, 0.694028, "sampling lower");
+    expect_6_digits(c.variance.sampling.upper, 21.2830, "sampling upper");
+    ASSERT_TRUE(c.variance.measurement.exists);
+    expect_6_digits(c.variance.measurement.lower, 4.377627, "measurement lower");
+    expect_6_digits(c.variance.measurement.upper, 24.670974, "measurement upper");
+    expect_6_digits(c.nu_eff, 12.21987, "nu_eff");
+    expect_6_digits(c.k_nu, 2.174473, "k_nu");
+}
+
+TEST(Classical, NoIntervalWhereNoneCanBeFormed) {
+    struct Case {
+        const char* what;
+        float ms_s, ms_a;
+        int sites;
+        float p;
+        bool sampling, analytical, measurement;
+    };
+    const Case cases[] = {
+        {"p of 0", 12.5f, 3.2f, 8, 0, false, false, false},
+        {"p of 100", 12.5f, 3.2f, 8, 100, false, false, false},
+        {"p above 100", 12.5f, 3.2f, 8, 150, false, false, false},
+        {"p negative", 12.5f, 3.2f, 8, -95, false, false, false},
+        {"p NaN", 12.5f, 3.2f, 8, nan_value, false, false, false},
+        {"one site", 12.5f, 3.2f, 1, 95, false, false, false},
+        {"no sites", nan_value, nan_value, 0, 95, false, false, false},
+        {"a mean square NaN", nan_value, 3.2f, 8, 95, false, false, false},
+        {"a mean square infinite", 12.5f, infinity, 8, 95, false, false, false},
+        {"every value equal", 0, 0, 8, 95, false, false, false},
+        {"no analytical variation", 4, 0, 8, 95, true, false, true},
+        {"sampling variance exactly 0", 3.2f, 3.2f, 8, 95, false, true, true},
+        {"two sites", 12.5f, 3.2f, 2, 95, true, true, true},
+        {"p just inside", 12.5f, 3.2f, 8, 99.99f, true, true, true},
+    };
+    for (const Case& k : cases) {
+        const Classical c = classical(balanced(k.ms_s, k.ms_a, k.sites), k.p);
+        EXPECT_EQ(c.variance.sampling.exists, k.sampling) << k.what;
+        EXPECT_EQ(c.variance.analytical.exists, k.analytical) << k.what;
+        EXPECT_EQ(c.variance.measurement.exists, k.measurement) << k.what;
+        EXPECT_EQ(std::isnan(c.k_nu), !k.measurement) << k.what;
+        for (const Bounds* b : {&c.variance.sampling, &c.variance.analytical, &c.variance.measurement}) {
+            if (!b->exists) {
+                EXPECT_TRUE(std::isnan(b->lower) && std::isnan(b->upper)) << k.what;
+            } else {
+                EXPECT_GE(b->lower, 0) << k.what;
+                EXPECT_LE(b->lower, b->upper) << k.what;
+            }
+        }
+    }
+}
+
+TEST(Classical, IntervalsHoldTheirVarianceAndClipAtZero) {
+    // The sampling variance below 0: the point value shows 0, the interval
+    // is that of the negative difference, its lower bound clipped to 0.
+    const Classical c = classical(balanced(2.0f, 3.2f, 8), 95);
+    ASSERT_TRUE(c.variance.sampling.exists);
+    EXPECT_EQ(c.variance.sampling.lower, 0.0f);
+    EXPECT_GT(c.variance.sampling.upper, 0.0f);
+    // Many sites: the intervals close in on the variances.
+    const Classical wide = classical(balanced(12.5f, 3.2f, 2000), 95);
+    for (const auto& [b, theta] : {std::pair{wide.variance.sampling, 4.65},
+                                   std::pair{wide.variance.analytical, 3.2},
+                                   std::pair{wide.variance.measurement, 7.85}}) {
+        EXPECT_LT(b.lower, theta);
+        EXPECT_GT(b.upper, theta);
+        EXPECT_LT(b.upper - b.lower, 0.2 * theta);
+    }
+    EXPECT_NEAR(wide.k_nu, 1.96, 0.002);
+}
+
+TEST(Quantiles, ReportInsteadOfThrowing) {
+    EXPECT_NEAR(chi_squared_quantile(0.975, 16), 28.845350, 1e-6);
+    EXPECT_NEAR(f_quantile(0.975, 8, 16), 3.124822, 1e-6);
+    EXPECT_NEAR(t_quantile(0.975, 8), 2.306004, 1e-6);
+    EXPECT_TRUE(std::isnan(chi_squared_quantile(0.5, 0)));
+    EXPECT_TRUE(std::isnan(chi_squared_quantile(1.5, 3)));
+    EXPECT_TRUE(std::isnan(f_quantile(0.5, -1, 3)));
+    EXPECT_TRUE(std::isnan(t_quantile(0.975, std::numeric_limits<double>::quiet_NaN())));
+    EXPECT_TRUE(std::isnan(t_quantile(0, 5)));
+}
+
+TEST(Relative, BoundsBecomeFiguresByTheReportsFormulas) {
+    analysis::ClassicalFigures c{};
+    c.sb = 2.645751f;
+    c.se = 1.414214f;
+    c.ybar = 18;
+    analysis::RobustFigures r{};
+    r.sb = 2.998608f;
+    r.se = 1.602823f;
+    r.am = 18;
+    const Levels v{{true, 9, 9}, {true, 7, 7}, {true, 2, 2}};
+    const Levels cl = classical_relative(v, 2, c.ybar);
+    // A variance equal to the point value's gives the row's figure.
+    EXPECT_FLOAT_EQ(cl.measurement.upper, 33.333332f);
+    EXPECT_FLOAT_EQ(cl.sampling.lower, 29.397236f);
+    EXPECT_FLOAT_EQ(cl.analytical.upper, 15.713484f);
+    const Levels rb = robust_relative(v, 2, r.am);
+    EXPECT_FLOAT_EQ(rb.measurement.lower, 33.333332f);
+    EXPECT_FALSE(classical_relative(Levels{}, 2, 18).sampling.exists);
+    // At k_nu = cf the figures of measurement are the reports'.
+    EXPECT_FLOAT_EQ(classical_measurement_at(2, c), 33.333336f);
+    EXPECT_FLOAT_EQ(robust_measurement_at(2, r), 37.778908f);
+    // A zero mean: the bounds exist and are not numbers or infinite.
+    const Levels zero = classical_relative(v, 2, 0);
+    EXPECT_TRUE(zero.sampling.exists);
+    EXPECT_TRUE(std::isinf(zero.sampling.lower));
+}
+
+}  // namespace

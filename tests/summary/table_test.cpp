@@ -1,0 +1,89 @@
+// The results table for spreadsheets: names that a spreadsheet would split
+// or take for a formula, numbers with decimal commas, the values that are
+// not numbers, the figures that do not exist, and the bytes of a whole
+// table.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+#include "records/channel.hpp"
+#include "records/greek.hpp"
+#include "records/scratch_dir.hpp"
+#include "summary/table.hpp"
+
+namespace {
+
+using namespace summary;
+
+TEST(Table, NamesAreQuotedOrGuardedWhereASpreadsheetWouldMisreadThem) {
+    struct Case {
+        std::string cp1253;
+        std::string field;
+    };
+    const Case cases[] = {
+        {"Cu", "Cu"},
+        {std::string(greek::report<"Κάδμιο">), "Κάδμιο"},
+        {"a;b", "\"a;b\""},
+        {"say \"x\"", "\"say \"\"x\"\"\""},
+        {"=SUM(A1)", "'=SUM(A1)"},
+        {"+1", "'+1"},
+        {"-Cu", "'-Cu"},
+        {"@x", "'@x"},
+        {"=a;b", "\"'=a;b\""},
+        {"Cu\tTot", "\"Cu\tTot\""},
+        {"\tCu", "\"'\tCu\""},
+        {"x=1", "x=1"},
+        {"\x80\x81", "€\uFFFD"},  // a byte that code page 1253 leaves undefined
+    };
+    for (const Case& c : cases) EXPECT_EQ(table_name_field(c.cp1253), c.field) << c.field;
+}
+
+TEST(Table, NumbersAsThePageShowsThemWithDecimalCommas) {
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(table_number(37.778908f, 6), "37,778908");
+    EXPECT_EQ(table_number(-0.0f, 6), "-0,000000");
+    EXPECT_EQ(table_number(123456789.0f, 6), "123456792,000000");
+    EXPECT_EQ(table_number(95, 2), "95,00");
+    EXPECT_EQ(table_number(nan, 6), "NaN");
+    EXPECT_EQ(table_number(inf, 6), "inf");
+    EXPECT_EQ(table_number(-inf, 6), "-inf");
+}
+
+TEST(Table, AWholeTable) {
+    analysis::ClassicalFigures c{};
+    c.ybar = 18;
+    c.rel_m = 33.333332f;
+    analysis::RobustFigures r{};
+    r.am = 18;
+    r.eu_rel = 37.778908f;
+    r.share_l = 83.63636f;
+    intervals::Figures iv;
+    iv.classical.measurement = {true, 19.668711f, 197.849121f};
+    iv.k_nu = 3.562842f;
+    iv.nu_eff = 2.5;
+    iv.classical_at_k_nu = 59.380699f;
+    iv.robust_at_k_nu = 67.300140f;
+    Row rows[] = {row_of("=Cu;x             ", c, r, false, 2, iv), row_of("Pb                ", c, r, true, 2, {})};
+    rows[0].number = 1;
+    rows[1].number = 2;
+    testing_support::ScratchDir dir;
+    records::File file;
+    file.open(dir.file("resultsX.csv"));
+    write_table(file, rows, 2, 2, 95);
+    file.close();
+    const std::string table = dir.read("resultsX.csv");
+    ASSERT_EQ(table.rfind("\xEF\xBB\xBF" "α/α;Στοιχείο;Θέσεις;Μέση τιμή RANOVA;", 0), 0u);
+    const std::size_t first = table.find("\r\n") + 2, second = table.find("\r\n", first) + 2;
+    EXPECT_EQ(table.substr(first, second - first),
+              "1;\"'=Cu;x\";2;18,000000;18,000000;37,778908;;;33,333332;19,668711;197,849121;0,000000;"
+              "3,562842;59,380699;67,300140;0,000000;;;0,000000;;;0,000000;NaN;0,000000;;;0,000000;;;"
+              "0,000000;NaN;2,500000;83,636360;0,000000;0,000000;2,00;95,00;\r\n");
+    EXPECT_EQ(table.substr(second),
+              "2;Pb;2;18,000000;18,000000;37,778908;;;33,333332;;;0,000000;;;;0,000000;;;0,000000;;;"
+              "0,000000;NaN;0,000000;;;0,000000;;;0,000000;NaN;;83,636360;0,000000;0,000000;2,00;95,00;"
+              "≤0\r\n");
+}
+
+}  // namespace
