@@ -4,11 +4,14 @@
 #include <string_view>
 
 #include "analysis/anova.hpp"
+#include "command_line/summary.hpp"
+#include "driver/command.hpp"
 #include "intake/data_file.hpp"
 #include "intake/spreadsheet.hpp"
 #include "intake/work_files.hpp"
 #include "records/ending.hpp"
 #include "records/greek.hpp"
+#include "records/platform.hpp"
 #include "records/records.hpp"
 #include "report/report.hpp"
 #include "summary/figures.hpp"
@@ -62,22 +65,12 @@ void unsettled_notice(std::string_view field) {
         {records::without_trailing_blanks(field)});
 }
 
-}  // namespace
-
-int talvero4a_gr() {
-    // Dialogue.
-    records::write_line(console_out(), greek::console<"ΔΩΣΤΕ ΤΟ ΑΡΧΕΙΟ ΤΩΝ ΔΕΔΟΜΕΝΩΝ ΚΑΙ ΠΑΤΗΣΤΕ ENTER">);
-    char afile[40];
-    records::read_text(console_in(), afile);
-    const float cf = ask(greek::console<"ΔΩΣΤΕ ΤΟΝ ΣΥΝΤΕΛΕΣΤΗ ΚΑΛΥΨΗΣ ΚΑΙ ΠΑΤΗΣΤΕ ENTER">);
-    const float cl = ask(greek::console<"ΔΩΣΤΕ ΤΟ ΕΠΙΠΕΔΟ ΕΜΠΙΣΤΟΣΥΝΗΣ ΚΑΙ ΠΑΤΗΣΤΕ ENTER">);
-    waiting_banner();
-
+// The two phases of a run on the data file just opened; the results page
+// names it by data_file_name. Whether the run wrote the results page.
+bool analyse(File& datafile, std::u32string_view data_file_name, float cf, float cl) {
     // First phase: read and check the data file, write the work files and
     // the control file.
     intake::SpreadsheetReading spreadsheet;
-    File datafile;
-    datafile.open_data_file(std::string_view(afile, sizeof afile));
     intake::read_as_comma_file(datafile, spreadsheet);
     const intake::HeaderCommas commas = intake::read_header_commas(datafile, af2.af);
     const int ncol = commas.within - 1;
@@ -109,7 +102,7 @@ int talvero4a_gr() {
     results.open("resultsX.txt");
     File variable, shares;
     intake::VariableNames names;
-    page.start(std::string_view(afile, sizeof afile), nsample, cf, cl);
+    page.start(data_file_name, nsample, cf, cl);
     for (int ib = 1; ib <= nb; ++ib) {
         intake::read_names(anov, anovln, control, names);
         variable.open(names.namex_text());
@@ -132,12 +125,39 @@ int talvero4a_gr() {
     control.close();
 
     // The results page, when the run analysed a variable.
-    if (page.variables() > 0) {
-        File html;
-        html.open(summary::page_name);
-        page.write(html);
-        html.close();
-    }
+    if (page.variables() == 0) return false;
+    File html;
+    html.open(summary::page_name);
+    page.write(html);
+    html.close();
+    return true;
+}
+
+}  // namespace
+
+int talvero4a_gr() {
+    // Dialogue.
+    records::write_line(console_out(), greek::console<"ΔΩΣΤΕ ΤΟ ΑΡΧΕΙΟ ΤΩΝ ΔΕΔΟΜΕΝΩΝ ΚΑΙ ΠΑΤΗΣΤΕ ENTER">);
+    char afile[40];
+    records::read_text(console_in(), afile);
+    const float cf = ask(greek::console<"ΔΩΣΤΕ ΤΟΝ ΣΥΝΤΕΛΕΣΤΗ ΚΑΛΥΨΗΣ ΚΑΙ ΠΑΤΗΣΤΕ ENTER">);
+    const float cl = ask(greek::console<"ΔΩΣΤΕ ΤΟ ΕΠΙΠΕΔΟ ΕΜΠΙΣΤΟΣΥΝΗΣ ΚΑΙ ΠΑΤΗΣΤΕ ENTER">);
+    waiting_banner();
+
+    File datafile;
+    const std::string_view typed = records::without_trailing_blanks(std::string_view(afile, sizeof afile));
+    datafile.open_data_file(typed);
+    const std::filesystem::path name = records::platform::native_name(typed, records::NameCode::cp737).filename();
+    const bool page_written = analyse(datafile, records::platform::characters(name), cf, cl);
+    end_on_own_window(command_line::window_end(records::platform::console_window_is_own(), true, 1, page_written),
+                      std::filesystem::current_path());
+    return 0;
+}
+
+int talvero4a_gr(const std::filesystem::path& data_file, std::string_view shown, float cf, float cl) {
+    File datafile;
+    datafile.open_data_file(data_file, shown);
+    analyse(datafile, records::platform::characters(data_file.filename()), cf, cl);
     return 0;
 }
 

@@ -9,6 +9,7 @@
 // platform, so that a run gives the same bytes everywhere.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "analysis/anova.hpp"
@@ -21,10 +22,10 @@ inline constexpr std::string_view page_name = "resultsX.html";
 
 class Page {
 public:
-    // The run: the data file's name as typed at the console (code page 737;
-    // trailing blanks are not shown), the number of sites, the coverage
-    // factor and the confidence level.
-    void start(std::string_view typed_name, int nsample, float cf, float cl);
+    // The run: the data file's name alone, without its folder, as the
+    // characters of the file system's name, the number of sites, the
+    // coverage factor and the confidence level.
+    void start(std::u32string_view data_file, int nsample, float cf, float cl);
 
     // The next variable in header order: its 18-character name field (code
     // page 1253), its figures and whether one of its values is zero or
@@ -38,8 +39,7 @@ public:
     void write(records::Channel& to) const;
 
 private:
-    char typed_name_[64];
-    int typed_length_ = 0;
+    std::u32string data_file_;
     int nsample_ = 0;
     float cf_ = 0, cl_ = 0;
     int count_ = 0;
