@@ -47,7 +47,7 @@ int run_in_folder(const command_line::Options& options) {
                           command_line::console_bytes(records::platform::characters(options.run_in)) +
                           "': " + error.message());
     }
-    return talvero4a_gr(path, command_line::console_bytes(records::platform::characters(data_file)),
+    return run_named_data_file(path, command_line::console_bytes(records::platform::characters(data_file)),
                         options.coverage, options.confidence);
 }
 
@@ -72,7 +72,9 @@ int run_data_files(const command_line::Options& options) {
     for (const fs::path& argument : options.data_files)
         for (fs::path& file : records::platform::expand_wildcards(argument)) data_files.push_back(std::move(file));
     const auto same_folder = [](const fs::path& a, const fs::path& b) {
-        return records::platform::same_name(fs::absolute(a).lexically_normal(), fs::absolute(b).lexically_normal());
+        std::error_code error;
+        return records::platform::same_name(fs::absolute(a, error).lexically_normal(),
+                                            fs::absolute(b, error).lexically_normal());
     };
     const std::vector<fs::path> folders = command_line::output_folders(data_files, options.output, same_folder);
 
@@ -130,9 +132,10 @@ int run_command_line(std::span<const fs::path> arguments) {
 }
 
 void end_on_own_window(const command_line::WindowEnd& end, const fs::path& folder) {
-    if (end.say_folder) write_line(console_out(), command_line::folder_line(folder));
     std::error_code error;
-    if (end.open_page) records::platform::open_in_default_program(fs::absolute(folder / summary::page_name, error));
+    const fs::path where = folder.empty() ? fs::current_path(error) : fs::absolute(folder, error);
+    if (end.say_folder) write_line(console_out(), command_line::folder_line(where));
+    if (end.open_page) records::platform::open_in_default_program(where / summary::page_name);
     if (end.wait) records::platform::hold_console_window(greek::console<".....ΠΑΤΗΣΤΕ ENTER ΓΙΑ ΝΑ ΚΛΕΙΣΕΙ ΤΟ ΠΑΡΑΘΥΡΟ.....">);
 }
 

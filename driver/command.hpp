@@ -15,8 +15,8 @@ namespace driver {
 int run_command_line(std::span<const std::filesystem::path> arguments);
 
 // The end of a run as decided for a console window of the program's own:
-// where the results are (folder), the results page in it opened, Enter
-// awaited.
+// where the results are (folder, shown as a full path; empty: the working
+// directory), the results page in it opened, Enter awaited.
 void end_on_own_window(const command_line::WindowEnd& end, const std::filesystem::path& folder);
 
 }  // namespace driver

@@ -150,11 +150,11 @@ int talvero4a_gr() {
     const std::filesystem::path name = records::platform::native_name(typed, records::NameCode::cp737).filename();
     const bool page_written = analyse(datafile, records::platform::characters(name), cf, cl);
     end_on_own_window(command_line::window_end(records::platform::console_window_is_own(), true, 1, page_written),
-                      std::filesystem::current_path());
+                      {});
     return 0;
 }
 
-int talvero4a_gr(const std::filesystem::path& data_file, std::string_view shown, float cf, float cl) {
+int run_named_data_file(const std::filesystem::path& data_file, std::string_view shown, float cf, float cl) {
     File datafile;
     datafile.open_data_file(data_file, shown);
     analyse(datafile, records::platform::characters(data_file.filename()), cf, cl);

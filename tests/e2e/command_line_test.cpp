@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "command_line/folders.hpp"
@@ -364,6 +365,27 @@ TEST(CommandLine, DataFilesRefusedBeforeAnythingIsWritten) {
         EXPECT_EQ(run.errors, "");
         EXPECT_EQ(tree(dir.path()), before);
         EXPECT_EQ(dir.read("resultsX.txt"), good);
+    }
+}
+
+// Windows leaves * and ? to the program, which expands them in the names of
+// data files (files only, in the order of their names); on Linux the shell
+// has expanded them, and a name that holds one is a name like any other.
+TEST(CommandLine, WildcardsInTheNamesOfDataFiles) {
+    testing_support::ScratchDir dir;
+    fs::create_directory(dir.path() / "lab");
+    fs::create_directory(dir.path() / "lab" / "old.csv");
+    for (const char* name : {"lab/b.csv", "lab/a.csv", "lab/a.txt"}) dir.write(name, good);
+    const testing_support::Run run = run_in(dir.path(), {"lab/?.csv", "lab/*.none"});
+    EXPECT_EQ(run.status, 1);
+    const fs::path lab = "lab";
+    if constexpr (std::is_same_v<fs::path::value_type, wchar_t>) {
+        EXPECT_TRUE(run.console.ends_with(line(Outcome::analysed, lab / "a.csv", lab / "a") +
+                                          line(Outcome::analysed, lab / "b.csv", lab / "b") +
+                                          line(Outcome::missing, "lab/*.none")));
+        EXPECT_TRUE(fs::exists(dir.path() / "lab" / "b" / "resultsX.txt"));
+    } else {
+        EXPECT_EQ(run.console, line(Outcome::missing, "lab/?.csv") + line(Outcome::missing, "lab/*.none"));
     }
 }
 

@@ -144,6 +144,14 @@ TEST(NativeNames, BytesOrTheTextOfTheirCodePage) {
     }
 }
 
+TEST(NativeNames, SameNamesAsTheFileSystemTakesThem) {
+    constexpr bool ignores_case = std::is_same_v<fs::path::value_type, wchar_t>;  // Windows
+    EXPECT_TRUE(platform::same_name("lab/data", "lab/data"));
+    EXPECT_FALSE(platform::same_name("lab/data", "lab/data2"));
+    EXPECT_EQ(platform::same_name("lab/Data", "LAB/data"), ignores_case);
+    EXPECT_EQ(platform::same_name(fs::path(u8"Χαλκό"), fs::path(u8"ΧΑΛΚΌ")), ignores_case);
+}
+
 TEST(NativeNames, CharactersOfAName) {
     EXPECT_EQ(platform::characters(fs::path(u8"πρωτεΐνη \U0001F9EA.csv")), U"πρωτεΐνη \U0001F9EA.csv");
     // Linux: bytes that are no UTF-8 stand for the replacement character.
