@@ -87,6 +87,8 @@ int run_data_files(const command_line::Options& options) {
         if (data_files.size() > 1) write_line(console_out(), command_line::heading_line(data_files[i]));
         // Each data file in a run of its own: nothing is carried over from
         // one to the next, and a run-time error ending ends that file alone.
+        // The run shares this process's console window, which is therefore
+        // never its own: its run-time error ending does not hold it.
         const int status = records::platform::run_again({"--run-in", folders[i], "-k", argument_of(options.coverage),
                                                          "-p", argument_of(options.confidence), "--",
                                                          data_files[i]});

@@ -1,7 +1,8 @@
 // What the program asks of the operating system, in one place: the process
-// start, files by name, the standard streams and the console window. The
-// build compiles platform_posix.cpp (Linux) or platform_windows.cpp
-// (Windows); nothing else in the program differs between the two.
+// start and its arguments, files by name, the standard streams, the console
+// window, and runs of the program that it starts itself. The build compiles
+// platform_posix.cpp (Linux) or platform_windows.cpp (Windows); nothing else
+// in the program differs between the two.
 //
 // Files are C run-time descriptors on both. Calls that fail return -1 and
 // leave the reason in errno, so that the messages of the run-time error
