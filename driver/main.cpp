@@ -1,9 +1,16 @@
+#include <filesystem>
+#include <vector>
+
+#include "driver/command.hpp"
 #include "driver/run.hpp"
 #include "records/channel.hpp"
 #include "records/platform.hpp"
 
-int main() {
+int main(int argc, char** argv) {
     records::platform::start();
     records::use_text_terminals();
-    return driver::talvero4a_gr();
+    const std::vector<std::filesystem::path> arguments = records::platform::arguments(argc, argv);
+    // Without arguments the program asks at the console, as it always has.
+    if (arguments.empty()) return driver::talvero4a_gr();
+    return driver::run_command_line(arguments);
 }

@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "analysis/anova.hpp"
+#include "command_line/summary.hpp"
+#include "driver/command.hpp"
 #include "driver/progress.hpp"
 #include "intake/cells.hpp"
 #include "intervals/intervals.hpp"
@@ -12,6 +14,7 @@
 #include "intake/work_files.hpp"
 #include "records/ending.hpp"
 #include "records/greek.hpp"
+#include "records/platform.hpp"
 #include "records/records.hpp"
 #include "report/report.hpp"
 #include "summary/figures.hpp"
@@ -68,24 +71,12 @@ void unsettled_notice(std::string_view field) {
         {std::string_view(name)});
 }
 
-}  // namespace
-
-int talvero4a_gr() { return talvero4a_gr(Settings{}); }
-
-int talvero4a_gr(const Settings& settings) {
-    // Dialogue.
-    records::write_line(console_out(), greek::console<"ΔΩΣΤΕ ΤΟ ΑΡΧΕΙΟ ΤΩΝ ΔΕΔΟΜΕΝΩΝ ΚΑΙ ΠΑΤΗΣΤΕ ENTER">);
-    char afile[40];
-    records::read_text(console_in(), afile);
-    const float cf = ask(greek::console<"ΔΩΣΤΕ ΤΟΝ ΣΥΝΤΕΛΕΣΤΗ ΚΑΛΥΨΗΣ ΚΑΙ ΠΑΤΗΣΤΕ ENTER">);
-    const float cl = ask(greek::console<"ΔΩΣΤΕ ΤΟ ΕΠΙΠΕΔΟ ΕΜΠΙΣΤΟΣΥΝΗΣ ΚΑΙ ΠΑΤΗΣΤΕ ENTER">);
-    waiting_banner();
-
+// The two phases of a run on the data file just opened; the results page
+// names it by data_file_name. Whether the run wrote the results page.
+bool analyse(File& datafile, std::u32string_view data_file_name, float cf, float cl, const Settings& settings) {
     // First phase: read and check the data file, write the work files and
     // the control file.
     intake::SpreadsheetReading spreadsheet;
-    File datafile;
-    datafile.open_data_file(std::string_view(afile, sizeof afile));
     intake::read_as_comma_file(datafile, spreadsheet);
     const intake::HeaderCommas commas = intake::read_header_commas(datafile, af2.af);
     const int ncol = commas.within - 1;
@@ -116,7 +107,7 @@ int talvero4a_gr(const Settings& settings) {
     results.open("resultsX.txt");
     File variable, shares;
     intake::VariableNames names;
-    page.start(std::string_view(afile, sizeof afile), nsample, cf, cl, settings.resamples);
+    page.start(data_file_name, nsample, cf, cl, settings.resamples);
     intervals::Bootstrap bootstrap(nb > 0 ? settings.resamples : 0, intervals::machine_threads());
     ProgressLine progress(nb, settings.resamples);
     for (int ib = 1; ib <= nb; ++ib) {
@@ -165,16 +156,46 @@ int talvero4a_gr(const Settings& settings) {
 
     // The results page and the results table, when the run has a variable;
     // each written whole before it takes its name.
-    if (page.variables() > 0) {
-        File html;
-        html.open_replacing(summary::page_name, summary::page_temporary);
-        page.write(html);
-        html.close_replacing();
-        File csv;
-        csv.open_replacing(summary::table_name, summary::table_temporary);
-        page.write_table(csv);
-        csv.close_replacing();
-    }
+    if (page.variables() == 0) return false;
+    File html;
+    html.open_replacing(summary::page_name, summary::page_temporary);
+    page.write(html);
+    html.close_replacing();
+    File csv;
+    csv.open_replacing(summary::table_name, summary::table_temporary);
+    page.write_table(csv);
+    csv.close_replacing();
+    return true;
+}
+
+}  // namespace
+
+int talvero4a_gr() { return talvero4a_gr(Settings{}); }
+
+int talvero4a_gr(const Settings& settings) {
+    // Dialogue.
+    records::write_line(console_out(), greek::console<"ΔΩΣΤΕ ΤΟ ΑΡΧΕΙΟ ΤΩΝ ΔΕΔΟΜΕΝΩΝ ΚΑΙ ΠΑΤΗΣΤΕ ENTER">);
+    char afile[40];
+    records::read_text(console_in(), afile);
+    const float cf = ask(greek::console<"ΔΩΣΤΕ ΤΟΝ ΣΥΝΤΕΛΕΣΤΗ ΚΑΛΥΨΗΣ ΚΑΙ ΠΑΤΗΣΤΕ ENTER">);
+    const float cl = ask(greek::console<"ΔΩΣΤΕ ΤΟ ΕΠΙΠΕΔΟ ΕΜΠΙΣΤΟΣΥΝΗΣ ΚΑΙ ΠΑΤΗΣΤΕ ENTER">);
+    waiting_banner();
+
+    File datafile;
+    const std::string_view typed = records::without_trailing_blanks(std::string_view(afile, sizeof afile));
+    datafile.open_data_file(typed);
+    const std::filesystem::path name = records::platform::native_name(typed, records::NameCode::cp737).filename();
+    const bool page_written = analyse(datafile, records::platform::characters(name), cf, cl, settings);
+    end_on_own_window(command_line::window_end(records::platform::console_window_is_own(), true, 1, page_written),
+                      {});
+    return 0;
+}
+
+int run_named_data_file(const std::filesystem::path& data_file, std::string_view shown, float cf, float cl,
+                        const Settings& settings) {
+    File datafile;
+    datafile.open_data_file(data_file, shown);
+    analyse(datafile, records::platform::characters(data_file.filename()), cf, cl, settings);
     return 0;
 }
 

@@ -24,9 +24,12 @@ constexpr std::string_view check_and_retry =
     greek::console<"ΠΑΡΑΚΑΛΩ ΝΑ ΚΑΝΕΤΕ ΕΛΕΓΧΟ ΣΤΟ ΑΡΧΕΙΟ ΤΩΝ ΔΕΔΟΜΕΝΩΝ ΚΑΙ ΝΑ ΞΑΝΑΔΟΚΙΜΑΣΕΤΕ">;
 constexpr std::string_view press_enter = greek::console<".....ΠΑΤΗΣΤΕ ENTER ΓΙΑ ΝΑ ΣΥΝΕΧΙΣΕΤΕ.....">;
 
+bool pauses = true;
+
 // The close of every verdict block: an empty record and the call to press Enter.
 void close_block() {
     records::write_list(console_out(), {});
+    if (!pauses) return;
     write_line(console_out(), press_enter);
     pause_for_enter();
 }
@@ -45,6 +48,8 @@ void stop_block(std::initializer_list<records::Field> why, std::initializer_list
 }  // namespace
 
 void pause_for_enter() { records::read_list(console_in(), {}); }
+
+void set_pauses(bool on) { pauses = on; }
 
 HeaderCommas read_header_commas(records::Channel& data, char (&af)[header_width]) {
     const bool beyond = records::read_text_finding(data, af, ',');

@@ -91,4 +91,9 @@ inline constexpr int min_complete_sites = 2;
 // The pause: waits until the user ends a line with Enter.
 void pause_for_enter();
 
+// Whether the verdict blocks end with the call to press Enter and the pause
+// (the dialogue, the default), or without them (a data file named on the
+// command line, which nobody may be watching).
+void set_pauses(bool on);
+
 }  // namespace intake

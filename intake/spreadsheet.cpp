@@ -232,50 +232,16 @@ FoundForm find_form(records::Channel& data, const records::Where& where) {
 // --- UTF-8 -------------------------------------------------------------------
 
 int Utf8Decoder::feed(unsigned char byte, char* out) {
-    int count = 0;
-    if (missing_ > 0) {
-        if (byte >= low_ && byte <= high_) {
-            character_ = character_ << 6 | (byte & 0x3F);
-            low_ = 0x80;
-            high_ = 0xBF;
-            if (--missing_ == 0) out[count++] = greek::cp1253_byte(character_);
-            return count;
-        }
-        // Broken off: one '?' for the bytes so far; this byte starts afresh.
-        missing_ = 0;
-        low_ = 0x80;
-        high_ = 0xBF;
-        out[count++] = '?';
-    }
-    // The lead byte sets the range of the byte after it, so that overlong
-    // forms, surrogates and characters beyond U+10FFFF break off there.
-    if (byte < 0x80) {
-        out[count++] = static_cast<char>(byte);
-    } else if (byte >= 0xC2 && byte <= 0xDF) {
-        missing_ = 1;
-        character_ = byte & 0x1F;
-    } else if (byte >= 0xE0 && byte <= 0xEF) {
-        missing_ = 2;
-        character_ = byte & 0x0F;
-        if (byte == 0xE0) low_ = 0xA0;
-        if (byte == 0xED) high_ = 0x9F;
-    } else if (byte >= 0xF0 && byte <= 0xF4) {
-        missing_ = 3;
-        character_ = byte & 0x07;
-        if (byte == 0xF0) low_ = 0x90;
-        if (byte == 0xF4) high_ = 0x8F;
-    } else {
-        out[count++] = '?';
-    }
+    char32_t characters[2];
+    const int count = characters_.feed(byte, characters);
+    for (int k = 0; k < count; ++k) out[k] = greek::cp1253_byte(characters[k]);
     return count;
 }
 
 int Utf8Decoder::finish(char* out) {
-    if (missing_ == 0) return 0;
-    missing_ = 0;
-    low_ = 0x80;
-    high_ = 0xBF;
-    *out = '?';
+    char32_t character;
+    if (characters_.finish(&character) == 0) return 0;
+    *out = greek::cp1253_byte(character);
     return 1;
 }
 

@@ -32,6 +32,7 @@
 
 #include "intake/thousands.hpp"
 #include "records/channel.hpp"
+#include "records/greek.hpp"
 
 namespace intake {
 
@@ -76,9 +77,7 @@ public:
     int finish(char* out);
 
 private:
-    char32_t character_ = 0;
-    int missing_ = 0;  // continuation bytes still due
-    unsigned char low_ = 0x80, high_ = 0xBF;  // the range of the next one
+    greek::Utf8Decoder characters_;
 };
 
 // Reads a file in a spreadsheet form as the comma file that it stands for:

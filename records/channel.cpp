@@ -130,26 +130,46 @@ void File::open_data_file(std::string_view typed_name, const Where& where) {
     data_file = this;
 }
 
+void File::open_data_file(const std::filesystem::path& path, std::string_view shown, const Where& where) {
+    if (is_open()) close(where);
+    name_.assign(shown);
+    open_native(&path, Openings::existing_for_reading, where);
+    data_file = this;
+}
+
 void File::open(std::string_view name, NameCode code, const Where& where) {
     if (is_open()) close(where);
-    if (data_file == this) data_file = nullptr;
     name_.assign(without_trailing_blanks(name));
     // The name goes to the file system whole; a name that holds a NUL byte
     // cannot be handed over whole and is refused.
+    if (name_.find('\0') != std::string::npos) {
+        open_native(nullptr, Openings::with_fallbacks, where);
+    } else {
+        const std::filesystem::path native = platform::native_name(name_, code);
+        open_native(&native, Openings::with_fallbacks, where);
+    }
+}
+
+void File::open_native(const std::filesystem::path* native, Openings openings, const Where& where) {
+    if (data_file == this) data_file = nullptr;
     using platform::Access;
     int fd = -1;
     int err = EINVAL;
-    bool read_only = false;
-    if (name_.find('\0') == std::string::npos) {
-        const std::filesystem::path native = platform::native_name(name_, code);
-        fd = platform::open(native, Access::read_write);
+    bool read_only = openings == Openings::existing_for_reading;
+    if (native == nullptr) {
+        // no name to hand over: refused
+    } else if (read_only) {
+        fd = platform::open(*native, Access::read_only);
+        err = errno;
+    } else {
+        fd = platform::open(*native, Access::read_write);
         err = errno;
         if (fd < 0 && (err == EACCES || err == EPERM || err == EROFS)) {
-            fd = platform::open(native, Access::read_only);
+            fd = platform::open(*native, Access::read_only);
             err = errno;
             read_only = fd >= 0;
             if (fd < 0 && (err == EACCES || err == EPERM || err == ENOENT)) {
-                fd = platform::open(native, Access::write_only);
+                fd = platform::open(*native, Access::write_only);
                 err = errno;
             }
         }

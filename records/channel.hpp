@@ -195,6 +195,11 @@ public:
     // 737 bytes). While this object lives, no other opening reaches that
     // file by any name, so that no output of the run overwrites the data.
     void open_data_file(std::string_view typed_name, const Where& where = Where::current());
+    // Opens the run's data file named on the command line, as it is kept
+    // from the other openings: an existing file, for reading only, never
+    // created. shown is the name for messages (code page 737 bytes).
+    void open_data_file(const std::filesystem::path& path, std::string_view shown,
+                        const Where& where = Where::current());
     void rewind(const Where& where = Where::current());
     // From the next read on, the file is read through translation (nullptr:
     // its own bytes again), until it is closed or opened anew. The rewind
@@ -224,6 +229,10 @@ public:
     const platform::FileIdentity& identity() const { return identity_; }
 
 private:
+    // Opens the file that the file system knows by native (name_ set
+    // already; nullptr: a name that cannot be handed over, refused).
+    enum class Openings { with_fallbacks, existing_for_reading };
+    void open_native(const std::filesystem::path* native, Openings openings, const Where& where);
     long read_in(char* bytes, std::size_t n) override;
     void enter_writing(const Where& where) override;
 

@@ -17,6 +17,7 @@ int open_count = 0;
 
 ProcessEnd process_end = std::_Exit;
 bool failing = false;  // the run-time error ending is under way
+int orderly_stop_status = 0;
 
 [[noreturn]] void end_process(int status) {
     failing = false;
@@ -138,10 +139,12 @@ void fail_os(const Where& where, Action action, const Channel* channel, int err)
     fail(where, action, channel, std::strerror(err));
 }
 
+void set_orderly_stop_status(int status) { orderly_stop_status = status; }
+
 void orderly_stop() {
     close_all_files();
     write_error_stream(floating_point_note());
-    end_process(0);
+    end_process(orderly_stop_status);
 }
 
 void stop(int status) {

@@ -21,8 +21,11 @@ enum class Action { reading, writing, opening, closing, replacing };
 [[noreturn]] void fail_os(const Where& where, Action action, const Channel* channel, int err);
 
 // The orderly stop: every open file closed, a note on the error stream if
-// floating-point flags other than inexact are raised, exit status 0.
+// floating-point flags other than inexact are raised, exit status 0 (or the
+// status set for it: a run that no one watches tells by its status that it
+// stopped).
 [[noreturn]] void orderly_stop();
+void set_orderly_stop_status(int status);
 
 // A stop with the given status after the program has said why on the
 // console: every open file closed, nothing on the error stream.

@@ -119,6 +119,17 @@ char cp1253_byte(char32_t character) {
     return '?';
 }
 
+char32_t cp1253_name_character(unsigned char byte) {
+    const char32_t character = cp1253_character(byte);
+    if (character != replacement_character) return character;
+    switch (byte) {
+        case 0xAA: return 0xF8F9;
+        case 0xD2: return 0xF8FA;
+        case 0xFF: return 0xF8FB;
+        default: return byte;  // 0x81 to 0x9F
+    }
+}
+
 char cp737_byte(char32_t character) {
     if (character < 0x80) return static_cast<char>(character);
     for (int i = 0; i < 128; ++i)
@@ -126,22 +137,84 @@ char cp737_byte(char32_t character) {
     return '?';
 }
 
-void append_cp737_as_utf8(std::string_view cp737, std::string& out) {
-    for (const char c : cp737) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x80) {
-            out.push_back(c);
-            continue;
-        }
-        const char32_t cp = cp737_character(b);
-        if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        } else {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        }
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+void append_utf8(char32_t cp, std::string& out) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+        return;
     }
+    if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    }
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+}
+
+void append_cp737_as_utf8(std::string_view cp737, std::string& out) {
+    for (const char c : cp737) append_utf8(cp737_character(static_cast<unsigned char>(c)), out);
+}
+
+int Utf8Decoder::feed(unsigned char byte, char32_t* out) {
+    int count = 0;
+    if (missing_ > 0) {
+        if (byte >= low_ && byte <= high_) {
+            character_ = character_ << 6 | (byte & 0x3F);
+            low_ = 0x80;
+            high_ = 0xBF;
+            if (--missing_ == 0) out[count++] = character_;
+            return count;
+        }
+        // Broken off: one replacement for the bytes so far; this byte
+        // starts afresh.
+        missing_ = 0;
+        low_ = 0x80;
+        high_ = 0xBF;
+        out[count++] = replacement;
+    }
+    // The lead byte sets the range of the byte after it, so that overlong
+    // forms, surrogates and characters beyond U+10FFFF break off there.
+    if (byte < 0x80) {
+        out[count++] = byte;
+    } else if (byte >= 0xC2 && byte <= 0xDF) {
+        missing_ = 1;
+        character_ = byte & 0x1F;
+    } else if (byte >= 0xE0 && byte <= 0xEF) {
+        missing_ = 2;
+        character_ = byte & 0x0F;
+        if (byte == 0xE0) low_ = 0xA0;
+        if (byte == 0xED) high_ = 0x9F;
+    } else if (byte >= 0xF0 && byte <= 0xF4) {
+        missing_ = 3;
+        character_ = byte & 0x07;
+        if (byte == 0xF0) low_ = 0x90;
+        if (byte == 0xF4) high_ = 0x8F;
+    } else {
+        out[count++] = replacement;
+    }
+    return count;
+}
+
+int Utf8Decoder::finish(char32_t* out) {
+    if (missing_ == 0) return 0;
+    missing_ = 0;
+    low_ = 0x80;
+    high_ = 0xBF;
+    *out = replacement;
+    return 1;
+}
+
+std::u32string utf8_characters(std::string_view utf8) {
+    std::u32string characters;
+    Utf8Decoder decoder;
+    char32_t got[2];
+    for (const char c : utf8) characters.append(got, static_cast<std::size_t>(decoder.feed(static_cast<unsigned char>(c), got)));
+    characters.append(got, static_cast<std::size_t>(decoder.finish(got)));
+    return characters;
 }
 
 }  // namespace greek

@@ -127,9 +127,41 @@ char32_t cp1253_character(unsigned char byte);
 // the code page lacks.
 char cp1253_byte(char32_t character);
 
+// The character by which Windows names a file for a code page 1253 byte:
+// cp1253_character, and for the bytes that the code page leaves undefined
+// the characters Windows gives them (U+0080 to U+009F, U+F8F9 to U+F8FB),
+// so that every byte stands for a character of its own.
+char32_t cp1253_name_character(unsigned char byte);
+
 // The code page 737 byte of a Unicode character: '?' for a character that
 // the code page lacks.
 char cp737_byte(char32_t character);
+
+// Appends the UTF-8 form of a character to out.
+void append_utf8(char32_t character, std::string& out);
+
+// UTF-8 read byte by byte into characters. An ill-formed part (a stray or
+// impossible byte, or a character broken off by a byte that cannot follow,
+// which is then read afresh) gives U+FFFD, the replacement character.
+class Utf8Decoder {
+public:
+    static constexpr char32_t replacement = 0xFFFD;
+
+    // Takes the next byte; puts the characters it completes into out (room
+    // for two) and returns how many: 0, 1 or 2.
+    int feed(unsigned char byte, char32_t* out);
+    // The text ends: a character begun and not completed gives U+FFFD
+    // (returns 1).
+    int finish(char32_t* out);
+
+private:
+    char32_t character_ = 0;
+    int missing_ = 0;  // continuation bytes still due
+    unsigned char low_ = 0x80, high_ = 0xBF;  // the range of the next one
+};
+
+// The characters of a UTF-8 text, U+FFFD for each ill-formed part.
+std::u32string utf8_characters(std::string_view utf8);
 
 // A code page 1253 byte in one letter case, for comparing names as a file
 // system that ignores letter case compares them, the same on every

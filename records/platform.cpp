@@ -1,6 +1,7 @@
-// The part of the process start that is the same on every platform: the
-// floating-point unit. The C run-time leaves it as its platform does, so it
-// is set here and then checked.
+// What is the same on every platform: the floating-point unit at the
+// process start (the C run-time leaves it as its platform does, so it is set
+// here and then checked), the console window's decision, and the first line
+// typed at a text terminal.
 #include "records/platform.hpp"
 
 #include <cstdlib>
@@ -40,6 +41,46 @@ void set_floating_point_unit() {
         std::abort();
     }
 }
+
+namespace {
+
+// The data file's name is typed at the first prompt. Characters that code
+// page 737 lacks reach the program's bytes as '?'; the line's characters are
+// kept as typed, each with the byte it became, so that the name opens the
+// file that the file system knows by it.
+class TypedLine {
+public:
+    void take(std::basic_string_view<detail::NameUnit> units, char byte) {
+        if (complete_ || characters_ == max_characters) return;
+        text_ += units;
+        bytes_ += byte;
+        ends_[characters_++] = text_.size();
+    }
+    void end() { complete_ = true; }
+
+    bool text_of(std::string_view name, std::filesystem::path& text) const {
+        if (name.empty() || name.size() > bytes_.size() || bytes_.compare(0, name.size(), name) != 0)
+            return false;
+        text = std::filesystem::path::string_type(text_, 0, ends_[name.size() - 1]);
+        return true;
+    }
+
+private:
+    static constexpr std::size_t max_characters = 256;  // more than any name field
+    std::filesystem::path::string_type text_;
+    std::string bytes_;                      // a byte per character
+    std::size_t ends_[max_characters] = {};  // where each character ends in text_
+    std::size_t characters_ = 0;
+    bool complete_ = false;
+};
+
+TypedLine typed_line;
+
+}  // namespace
+
+void detail::take_typed_character(std::basic_string_view<NameUnit> units, char byte) { typed_line.take(units, byte); }
+void detail::end_typed_line() { typed_line.end(); }
+bool detail::typed_text(std::string_view bytes, std::filesystem::path& text) { return typed_line.text_of(bytes, text); }
 
 bool holds_console_window(bool input_is_console, bool output_is_console, unsigned long console_processes) {
     return input_is_console && output_is_console && console_processes == 1;

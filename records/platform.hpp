@@ -1,7 +1,8 @@
 // What the program asks of the operating system, in one place: the process
-// start, files by name, the standard streams and the console window. The
-// build compiles platform_posix.cpp (Linux) or platform_windows.cpp
-// (Windows); nothing else in the program differs between the two.
+// start and its arguments, files by name, the standard streams, the console
+// window, and runs of the program that it starts itself. The build compiles
+// platform_posix.cpp (Linux) or platform_windows.cpp (Windows); nothing else
+// in the program differs between the two.
 //
 // Files are C run-time descriptors on both. Calls that fail return -1 and
 // leave the reason in errno, so that the messages of the run-time error
@@ -10,7 +11,9 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace records {
 
@@ -37,7 +40,17 @@ void set_floating_point_unit();
 // typed at the console: on Windows, where a console window gives the
 // program its text, the name is the text as typed, characters that code
 // page 737 lacks included (they reach the program's bytes as '?').
+//
+// On Linux, where file names are UTF-8 as the system's are, they are the
+// UTF-8 form of the same characters: the typed text as typed, the other
+// bytes read in their code page (code page 1253 as Windows names files,
+// cp1253_name_character).
 std::filesystem::path native_name(std::string_view bytes, NameCode code);
+
+// The characters of a file name: on Linux its bytes read as UTF-8 (U+FFFD
+// for each ill-formed part), on Windows its UTF-16 text (U+FFFD for a lone
+// surrogate).
+std::u32string characters(const std::filesystem::path& name);
 
 enum class Access { read_write, read_only, write_only };
 
@@ -87,8 +100,10 @@ bool output_is_terminal();
 long show_on_terminal(const char* cp737, std::size_t n);
 
 // Whether standard input is typed at a terminal whose text must be turned
-// into code page 737 bytes (Windows: a console window; never on Linux, where
-// the typed bytes are taken as they are), and reads such typed text.
+// into code page 737 bytes (Windows: a console window; Linux: a terminal
+// whose locale uses UTF-8), and reads such typed text. A character that code
+// page 737 lacks becomes '?'; the first line's characters are kept as typed
+// for native_name.
 bool input_is_text_terminal();
 long read_typed(char* cp737, std::size_t n);
 
@@ -102,10 +117,55 @@ long read_typed(char* cp737, std::size_t n);
 void hold_console_window(std::string_view cp737_line);
 // The decision, from what the console tells.
 bool holds_console_window(bool input_is_console, bool output_is_console, unsigned long console_processes);
+// Whether the console window is the program's own, as hold_console_window
+// decides: then it closes when the program ends.
+bool console_window_is_own();
+
+// Opens a file (the results page) in the program that the user's system
+// opens it with: on Windows the shell's open of the file's path, never a
+// command; nothing on Linux, where the terminal belongs to a shell.
+void open_in_default_program(const std::filesystem::path& file);
+
+// --- the command line and the run of each data file ---------------------------
+
+// The program's arguments after its own name: on Linux the bytes of argv; on
+// Windows the UTF-16 command line, split as the C run-time splits it.
+std::vector<std::filesystem::path> arguments(int argc, char** argv);
+
+// The files that a data-file argument names. On Windows, whose shell hands
+// * and ? over as they stand, the files (not folders) of the argument's
+// folder whose names match its last part, in the order of their names; the
+// argument itself where that part holds neither or nothing matches. On
+// Linux, where the shell has expanded them, the argument itself.
+std::vector<std::filesystem::path> expand_wildcards(const std::filesystem::path& argument);
+
+// Whether two names of files in one folder name the same file: byte for byte
+// on Linux; on Windows ignoring letter case, as its file systems do.
+bool same_name(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// Runs a program with the given arguments (each handed over whole, whatever
+// characters it holds; no command interpreter sees them), with this
+// process's standard streams and working directory, and waits for it.
+// Returns its exit status, or -1 when it could not be started or did not end
+// by exiting. Each failed start is told in trouble, where one is given.
+int run_program(const std::filesystem::path& program, const std::vector<std::filesystem::path>& arguments,
+                std::string* trouble = nullptr);
+// The same for this program's own file.
+int run_again(const std::vector<std::filesystem::path>& arguments);
 
 namespace detail {
 // The part of start() that differs: the standard streams in binary mode.
 void binary_standard_streams();
+
+// The first line typed at a text terminal, character by character: its
+// units in the file system's form (UTF-8 bytes on Linux, UTF-16 on Windows)
+// and the code page 737 byte it became; the line end completes it.
+using NameUnit = std::filesystem::path::value_type;
+void take_typed_character(std::basic_string_view<NameUnit> units, char byte);
+void end_typed_line();
+// The typed text of a name, if its bytes are those of the line's first
+// characters.
+bool typed_text(std::string_view bytes, std::filesystem::path& text);
 }  // namespace detail
 
 }  // namespace platform

@@ -1,13 +1,17 @@
 // The operating system on Linux (and other POSIX systems): file names are
-// byte strings, every stream is already binary, and a terminal whose locale
-// uses UTF-8 is shown the console texts in UTF-8.
+// byte strings, UTF-8 as the system's are; every stream is already binary; a
+// terminal whose locale uses UTF-8 is shown the console texts in UTF-8 and
+// its typed text is read as UTF-8.
 #include <fcntl.h>
 #include <langinfo.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <clocale>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,13 +19,34 @@
 #include "records/greek.hpp"
 #include "records/platform.hpp"
 
+extern "C" char** environ;
+
 namespace records::platform {
+
+namespace {
+
+bool utf8_locale() {
+    static const bool utf8 =
+        std::setlocale(LC_CTYPE, "") != nullptr && std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
+    return utf8;
+}
+
+}  // namespace
 
 void detail::binary_standard_streams() {}
 
-std::filesystem::path native_name(std::string_view bytes, NameCode) {
-    return std::filesystem::path(std::string(bytes));
+std::filesystem::path native_name(std::string_view bytes, NameCode code) {
+    if (std::filesystem::path typed; code == NameCode::cp737 && detail::typed_text(bytes, typed)) return typed;
+    std::string utf8;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        greek::append_utf8(code == NameCode::cp737 ? greek::cp737_character(byte) : greek::cp1253_name_character(byte),
+                           utf8);
+    }
+    return utf8;
 }
+
+std::u32string characters(const std::filesystem::path& name) { return greek::utf8_characters(name.native()); }
 
 int open(const std::filesystem::path& name, Access access) {
     int flags = O_CLOEXEC;
@@ -85,11 +110,7 @@ FileIdentity identity(const std::filesystem::path& name) {
     return identity_of(status);
 }
 
-bool output_is_text_terminal() {
-    if (::isatty(standard_output) == 0) return false;
-    if (std::setlocale(LC_CTYPE, "") == nullptr) return false;
-    return std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
-}
+bool output_is_text_terminal() { return ::isatty(standard_output) != 0 && utf8_locale(); }
 
 bool output_is_terminal() { return ::isatty(standard_output) != 0; }
 
@@ -107,11 +128,79 @@ long show_on_terminal(const char* cp737, std::size_t n) {
     return static_cast<long>(n);
 }
 
-bool input_is_text_terminal() { return false; }
+bool input_is_text_terminal() { return ::isatty(standard_input) != 0 && utf8_locale(); }
+
+long read_typed(char* cp737, std::size_t n) {
+    // A character may reach over the end of one read into the next.
+    static greek::Utf8Decoder decoder;
+    static std::string units;
+    char bytes[4096];
+    // Each byte read gives at most one character, and an ill-formed part
+    // left over from the read before one more.
+    const std::size_t most = std::min(sizeof bytes, n > 4 ? n - 4 : 1);
+    for (;;) {
+        const long got = read(standard_input, bytes, most);
+        if (got < 0) return -1;
+        long made = 0;
+        char32_t characters[2];
+        const auto take = [&](int count) {
+            for (int k = 0; k < count; ++k) {
+                const char32_t c = characters[k];
+                cp737[made++] = greek::cp737_byte(c);
+                if (c == '\n') {
+                    detail::end_typed_line();
+                } else if (c != '\r') {
+                    units.clear();
+                    greek::append_utf8(c, units);
+                    detail::take_typed_character(units, cp737[made - 1]);
+                }
+            }
+        };
+        if (got == 0) {
+            take(decoder.finish(characters));
+            return made;
+        }
+        for (long i = 0; i < got; ++i) take(decoder.feed(static_cast<unsigned char>(bytes[i]), characters));
+        if (made > 0) return made;
+    }
+}
 
 // A terminal window on Linux belongs to its shell, which stays.
+bool console_window_is_own() { return false; }
 void hold_console_window(std::string_view) {}
+void open_in_default_program(const std::filesystem::path&) {}
 
-long read_typed(char* cp737, std::size_t n) { return read(standard_input, cp737, n); }
+std::vector<std::filesystem::path> arguments(int argc, char** argv) {
+    std::vector<std::filesystem::path> all;
+    for (int i = 1; i < argc; ++i) all.emplace_back(argv[i]);
+    return all;
+}
+
+std::vector<std::filesystem::path> expand_wildcards(const std::filesystem::path& argument) { return {argument}; }
+
+bool same_name(const std::filesystem::path& a, const std::filesystem::path& b) { return a.native() == b.native(); }
+
+int run_program(const std::filesystem::path& program, const std::vector<std::filesystem::path>& arguments,
+                std::string* trouble) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::filesystem::path& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (const int err = ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ); err != 0) {
+        if (trouble != nullptr) *trouble += "start of " + program.string() + " failed: " + std::strerror(err) + "\n";
+        return -1;
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int run_again(const std::vector<std::filesystem::path>& arguments) {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? -1 : run_program(program, arguments);
+}
 
 }  // namespace records::platform

@@ -6,6 +6,7 @@
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -42,58 +43,62 @@ std::wstring text_of(const char* bytes, std::size_t n, UINT code_page) {
     return wide;
 }
 
-// The first line typed in a console window: the data file's name. Code page
-// 737 lacks letters that Windows file names hold (ΐ and ΰ, a Latin ü), which
-// reach the program's bytes as '?'; the line's characters are kept as typed,
-// each with the byte it became, so that the name opens the file Windows
-// knows by it.
-class TypedName {
-public:
-    // Takes the typed text that follows the text of the earlier calls.
-    void take(const wchar_t* typed, std::size_t units) {
-        for (std::size_t i = 0; i < units && !complete_; ++i) {
-            const wchar_t unit = typed[i];
-            if (unit == L'\n') {
-                complete_ = true;
-            } else if (unit == L'\r') {
-                // the line end's carriage return
-            } else if (IS_LOW_SURROGATE(unit) && characters_ > 0 && IS_HIGH_SURROGATE(text_.back())) {
-                // the second half of a character beyond 16 bits
-                text_ += unit;
-                ends_[characters_ - 1] = text_.size();
-            } else if (characters_ < max_characters) {
-                text_ += unit;
-                bytes_ += byte_of(unit);
-                ends_[characters_++] = text_.size();
-            }
+// As read_typed turns a character into a byte.
+char byte_of(wchar_t unit) {
+    char byte = '?';
+    return ::WideCharToMultiByte(console_code_page, 0, &unit, 1, &byte, 1, "?", nullptr) == 1 ? byte : '?';
+}
+
+// Hands the typed text's characters, up to the line end, to the typed line.
+void take_typed(const wchar_t* typed, std::size_t units) {
+    for (std::size_t i = 0; i < units; ++i) {
+        const wchar_t unit = typed[i];
+        if (unit == L'\n') {
+            detail::end_typed_line();
+            return;
         }
+        if (unit == L'\r') continue;  // the line end's carriage return
+        // A character beyond 16 bits is two units.
+        const std::size_t n = IS_HIGH_SURROGATE(unit) && i + 1 < units && IS_LOW_SURROGATE(typed[i + 1]) ? 2 : 1;
+        detail::take_typed_character(std::wstring_view(typed + i, n), byte_of(unit));
+        i += n - 1;
     }
+}
 
-    // The typed text of a name, if its bytes are those of the line's first
-    // characters.
-    bool typed_text(std::string_view name, std::wstring& text) const {
-        if (name.empty() || name.size() > bytes_.size() || bytes_.compare(0, name.size(), name) != 0)
-            return false;
-        text.assign(text_, 0, ends_[name.size() - 1]);
-        return true;
+// An argument as the command line of a new process holds it, so that the C
+// run-time's splitting gives it back whole: in double quotes, a quote inside
+// escaped by a backslash, and the backslashes before a quote or before the
+// closing quote doubled.
+void append_argument(const std::wstring& argument, std::wstring& command) {
+    command += L' ';
+    command += L'"';
+    std::size_t backslashes = 0;
+    for (const wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        command.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        command += c;
     }
+    command.append(2 * backslashes, L'\\');
+    command += L'"';
+}
 
-private:
-    // As read_typed turns a character into a byte.
-    static char byte_of(wchar_t unit) {
-        char byte = '?';
-        return ::WideCharToMultiByte(console_code_page, 0, &unit, 1, &byte, 1, "?", nullptr) == 1 ? byte : '?';
+// This program's own file.
+std::wstring own_path() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n == 0) return {};
+        if (n < path.size()) {
+            path.resize(n);
+            return path;
+        }
+        path.resize(path.size() * 2);
     }
-
-    static constexpr std::size_t max_characters = 256;  // more than any name field
-    std::wstring text_;
-    std::string bytes_;                        // a byte per character
-    std::size_t ends_[max_characters] = {};    // where each character ends in text_
-    std::size_t characters_ = 0;
-    bool complete_ = false;
-};
-
-TypedName typed_name;
+}
 
 }  // namespace
 
@@ -102,8 +107,23 @@ void detail::binary_standard_streams() {
 }
 
 std::filesystem::path native_name(std::string_view bytes, NameCode code) {
-    if (std::wstring typed; code == NameCode::cp737 && typed_name.typed_text(bytes, typed)) return typed;
+    if (std::filesystem::path typed; code == NameCode::cp737 && detail::typed_text(bytes, typed)) return typed;
     return text_of(bytes.data(), bytes.size(), code == NameCode::cp737 ? console_code_page : report_code_page);
+}
+
+std::u32string characters(const std::filesystem::path& name) {
+    const std::wstring& units = name.native();
+    std::u32string out;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const wchar_t unit = units[i];
+        if (IS_HIGH_SURROGATE(unit) && i + 1 < units.size() && IS_LOW_SURROGATE(units[i + 1])) {
+            out += static_cast<char32_t>(0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00));
+            ++i;
+        } else {
+            out += IS_HIGH_SURROGATE(unit) || IS_LOW_SURROGATE(unit) ? char32_t{0xFFFD} : static_cast<char32_t>(unit);
+        }
+    }
+    return out;
 }
 
 int open(const std::filesystem::path& name, Access access) {
@@ -215,18 +235,21 @@ long read_typed(char* cp737, std::size_t n) {
     // Ctrl+Z at the start of a line ends console input, as everywhere on
     // Windows.
     if (units == 0 || typed[0] == L'\x1A') return 0;
-    typed_name.take(typed.data(), units);
+    take_typed(typed.data(), units);
     // A character that code page 737 lacks becomes a question mark, which no
     // file name holds.
     return ::WideCharToMultiByte(console_code_page, 0, typed.data(), static_cast<int>(units), cp737,
                                  static_cast<int>(std::min<std::size_t>(n, INT_MAX)), "?", nullptr);
 }
 
-void hold_console_window(std::string_view cp737_line) {
+bool console_window_is_own() {
     DWORD processes[2];
-    if (!holds_console_window(is_console(standard_input), is_console(standard_output),
-                              ::GetConsoleProcessList(processes, 2)))
-        return;
+    return holds_console_window(is_console(standard_input), is_console(standard_output),
+                                ::GetConsoleProcessList(processes, 2));
+}
+
+void hold_console_window(std::string_view cp737_line) {
+    if (!console_window_is_own()) return;
     // Lines typed ahead do not count: the user answers the line shown.
     const HANDLE input = handle_of(standard_input);
     ::FlushConsoleInputBuffer(input);
@@ -238,6 +261,83 @@ void hold_console_window(std::string_view cp737_line) {
     DWORD units = 0;
     while (::ReadConsoleW(input, typed, 256, &units, nullptr) != 0 && units > 0)
         if (std::find(typed, typed + units, L'\n') != typed + units) return;
+}
+
+void open_in_default_program(const std::filesystem::path& file) {
+    ::ShellExecuteW(nullptr, L"open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+std::vector<std::filesystem::path> arguments(int, char**) {
+    std::vector<std::filesystem::path> all;
+    int count = 0;
+    wchar_t** const list = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (list == nullptr) return all;
+    for (int i = 1; i < count; ++i) all.emplace_back(list[i]);
+    ::LocalFree(list);
+    return all;
+}
+
+std::vector<std::filesystem::path> expand_wildcards(const std::filesystem::path& argument) {
+    const std::wstring pattern = argument.filename().native();
+    if (pattern.find_first_of(L"*?") == std::wstring::npos) return {argument};
+    std::vector<std::filesystem::path> names;
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileExW(argument.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                                             nullptr, 0);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) names.emplace_back(found.cFileName);
+        } while (::FindNextFileW(search, &found) != 0);
+        ::FindClose(search);
+    }
+    if (names.empty()) return {argument};
+    std::sort(names.begin(), names.end());
+    for (std::filesystem::path& name : names) name = argument.parent_path() / name;
+    return names;
+}
+
+bool same_name(const std::filesystem::path& a, const std::filesystem::path& b) {
+    return ::CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
+int run_program(const std::filesystem::path& program, const std::vector<std::filesystem::path>& arguments,
+                std::string* trouble) {
+    std::wstring command = L"\"" + program.native() + L"\"";
+    for (const std::filesystem::path& argument : arguments) append_argument(argument.native(), command);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = handle_of(standard_input);
+    startup.hStdOutput = handle_of(standard_output);
+    startup.hStdError = handle_of(standard_error);
+    // Wine now and then fails to bring a new process into being while others
+    // run beside it: CreateProcessW fails with ERROR_INTERNAL_ERROR, the
+    // error Wine gives when the new process ends before its start-up is
+    // complete, so the program never ran. Such a start is tried again, at
+    // most twice; every other failure counts at once.
+    for (int attempt = 1;; ++attempt) {
+        PROCESS_INFORMATION process{};
+        if (::CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                             &startup, &process) != 0) {
+            DWORD status = 0;
+            ::WaitForSingleObject(process.hProcess, INFINITE);
+            const BOOL known = ::GetExitCodeProcess(process.hProcess, &status);
+            ::CloseHandle(process.hThread);
+            ::CloseHandle(process.hProcess);
+            return known != 0 ? static_cast<int>(status) : -1;
+        }
+        const DWORD error = ::GetLastError();
+        if (trouble != nullptr)
+            *trouble += "start " + std::to_string(attempt) + " of " + program.string() + " failed: error " +
+                        std::to_string(error) + "\n";
+        if (error != ERROR_INTERNAL_ERROR || attempt == 3) return -1;
+        ::Sleep(100);
+    }
+}
+
+int run_again(const std::vector<std::filesystem::path>& arguments) {
+    const std::wstring program = own_path();
+    return program.empty() ? -1 : run_program(program, arguments);
 }
 
 }  // namespace records::platform

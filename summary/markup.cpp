@@ -112,21 +112,14 @@ void Out::code_point(char32_t cp) {
     }
     if (cp < 0x20) cp += 0x2400;
     else if (cp == 0x7F) cp = 0x2421;
-    char bytes[3];
     if (cp < 0x80) {
         raw(static_cast<char>(cp));
         return;
     }
-    if (cp < 0x800) {
-        bytes[0] = static_cast<char>(0xC0 | (cp >> 6));
-        bytes[1] = static_cast<char>(0x80 | (cp & 0x3F));
-        raw(std::string_view(bytes, 2));
-        return;
-    }
-    bytes[0] = static_cast<char>(0xE0 | (cp >> 12));
-    bytes[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    bytes[2] = static_cast<char>(0x80 | (cp & 0x3F));
-    raw(std::string_view(bytes, 3));
+    std::string& bytes = utf8_;
+    bytes.clear();
+    greek::append_utf8(cp, bytes);
+    raw(bytes);
 }
 
 void Out::escaped(std::string_view utf8) {
@@ -143,8 +136,8 @@ void Out::escaped_cp1253(std::string_view bytes) {
     for (const char c : bytes) code_point(greek::cp1253_character(static_cast<unsigned char>(c)));
 }
 
-void Out::escaped_cp737(std::string_view bytes) {
-    for (const char c : bytes) code_point(greek::cp737_character(static_cast<unsigned char>(c)));
+void Out::escaped(std::u32string_view characters) {
+    for (const char32_t c : characters) code_point(c);
 }
 
 }  // namespace summary

@@ -2,6 +2,7 @@
 // their code pages, escaped for HTML, and numbers as the reports write them.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "records/channel.hpp"
@@ -43,19 +44,20 @@ public:
     // Text in UTF-8 with &, <, >, " and ' escaped, for element content and
     // attribute values.
     void escaped(std::string_view utf8);
-    // The same for bytes of code page 1253 (a variable's name) or 737 (the
-    // data file's name as typed). A byte that code page 1253 leaves
+    // The same for bytes of code page 1253 (a variable's name) and for
+    // characters (the data file's name). A byte that code page 1253 leaves
     // undefined becomes U+FFFD; a control character (0x00 to 0x1F, 0x7F),
     // which a page cannot hold as text, its visible picture (U+2400 to
     // U+241F, U+2421).
     void escaped_cp1253(std::string_view bytes);
-    void escaped_cp737(std::string_view bytes);
+    void escaped(std::u32string_view characters);
 
 private:
     void code_point(char32_t cp);
 
     records::Channel& to_;
     records::Where where_;
+    std::string utf8_;  // a character's bytes
 };
 
 }  // namespace summary

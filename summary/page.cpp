@@ -528,10 +528,8 @@ void charts(Out& out, std::span<const Row> rows, const Scale& scale) {
 
 }  // namespace
 
-void Page::start(std::string_view typed_name, int nsample, float cf, float cl, int resamples) {
-    typed_name = records::without_trailing_blanks(typed_name);
-    typed_length_ = static_cast<int>(std::min(typed_name.size(), sizeof typed_name_));
-    std::memcpy(typed_name_, typed_name.data(), static_cast<std::size_t>(typed_length_));
+void Page::start(std::u32string_view data_file, int nsample, float cf, float cl, int resamples) {
+    data_file_ = data_file;
     nsample_ = nsample;
     cf_ = cf;
     cl_ = cl;
@@ -560,17 +558,16 @@ void Page::add_not_analysed(std::string_view field, int complete) {
 
 void Page::write(records::Channel& to) const {
     Out out(to);
-    const std::string_view file(typed_name_, static_cast<std::size_t>(typed_length_));
     const std::span<const Row> rows(rows_, static_cast<std::size_t>(count_));
     const Scale scale = scale_of(rows);
 
     out.lines(head);
     out.raw("<title>Αποτελέσματα: ");
-    out.escaped_cp737(file);
+    out.escaped(data_file_);
     out.lines("</title>\n</head>\n<body>\n<h1>Αποτελέσματα: ");
-    out.escaped_cp737(file);
+    out.escaped(data_file_);
     out.lines("</h1>\n<dl>\n<div><dt>Αρχείο δεδομένων</dt><dd>");
-    out.escaped_cp737(file);
+    out.escaped(data_file_);
     out.lines("</dd></div>\n<div><dt>Αριθμός θέσεων με διπλά δείγματα</dt><dd>");
     out.integer(nsample_);
     out.lines("</dd></div>\n<div><dt>Αριθμός μεταβλητών</dt><dd>");

@@ -9,6 +9,7 @@
 // platform, so that a run gives the same bytes everywhere.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "analysis/anova.hpp"
@@ -25,11 +26,11 @@ inline constexpr std::string_view table_temporary = "resultsX.csv.tmp";
 
 class Page {
 public:
-    // The run: the data file's name as typed at the console (code page 737;
-    // trailing blanks are not shown), the number of sites, the coverage
-    // factor, the confidence level and the bootstrap's resamples per
-    // variable.
-    void start(std::string_view typed_name, int nsample, float cf, float cl,
+    // The run: the data file's name alone, without its folder, as the
+    // characters of the file system's name, the number of sites, the
+    // coverage factor, the confidence level and the bootstrap's resamples
+    // per variable.
+    void start(std::u32string_view data_file, int nsample, float cf, float cl,
                int resamples = intervals::default_resamples);
 
     // The next variable in header order: its 18-character name field (code
@@ -55,8 +56,7 @@ public:
     void write_table(records::Channel& to) const;
 
 private:
-    char typed_name_[64];
-    int typed_length_ = 0;
+    std::u32string data_file_;
     int nsample_ = 0;
     float cf_ = 0, cl_ = 0;
     int resamples_ = 0;

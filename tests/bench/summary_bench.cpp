@@ -16,7 +16,7 @@ namespace {
 
 void BM_PageOf499Variables(benchmark::State& state) {
     auto page = std::make_unique<summary::Page>();
-    page->start("data.csv", 2000, 2, 95);
+    page->start(U"data.csv", 2000, 2, 95);
     for (int i = 0; i < summary::max_rows; ++i) {
         analysis::ClassicalFigures c{};
         analysis::RobustFigures r{};

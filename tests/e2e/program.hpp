@@ -6,6 +6,7 @@
 #include <iostream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "records/scratch_dir.hpp"
 
@@ -17,8 +18,10 @@ struct Run {
     std::string errors;   // standard error
 };
 
-// Runs the program in dir with input as its standard input.
-inline Run run_program(const std::filesystem::path& dir, const std::string& input) {
+// Runs the program in dir with input as its standard input, and the given
+// arguments.
+inline Run run_program(const std::filesystem::path& dir, const std::string& input,
+                       const std::vector<std::filesystem::path>& arguments = {}) {
     const std::filesystem::path in = dir / ".console-in", out = dir / ".console-out",
                                 err = dir / ".console-err";
     std::ofstream(in, std::ios::binary) << input;
@@ -28,7 +31,7 @@ inline Run run_program(const std::filesystem::path& dir, const std::string& inpu
         const std::filesystem::path here = std::filesystem::current_path();
         const RedirectedStreams redirected(in, out, err);
         std::filesystem::current_path(dir);
-        run.status = os::run_and_wait(PROGRAM_PATH, trouble);
+        run.status = run_and_wait(PROGRAM_PATH, trouble, arguments);
         std::filesystem::current_path(here);
     }
     // Said where the test's own output goes, not into the program's streams.
@@ -39,7 +42,8 @@ inline Run run_program(const std::filesystem::path& dir, const std::string& inpu
     return run;
 }
 
-// The names of the files in dir, as the program's name bytes.
+// The names of the files in dir, as the program's name bytes (as the user
+// sees them).
 inline std::set<std::string> files_in(const std::filesystem::path& dir) {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir))

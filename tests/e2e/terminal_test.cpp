@@ -1,5 +1,6 @@
-// On a terminal whose locale uses UTF-8 the console texts are shown in UTF-8;
-// on any other terminal they stay code page 737 bytes.
+// On a terminal whose locale uses UTF-8 the console texts are shown in UTF-8
+// and typed text is read as UTF-8; on any other terminal they stay code page
+// 737 bytes.
 //
 // Linux only: a pseudo-terminal is a POSIX device, and the Windows build
 // leaves this file out. A Windows console window shows the texts through its
@@ -14,16 +15,15 @@
 #include <cstdlib>
 #include <string>
 
+#include "e2e/program.hpp"
 #include "records/scratch_dir.hpp"
 
 namespace {
 
-// Runs the program on a pseudo-terminal with the given locale, answers its
-// three prompts and the pause for a data file (by default one with no
-// variables), and returns everything the terminal showed.
-std::string shown_on_terminal(const char* locale, const std::string& data = "Site,\n") {
-    testing_support::ScratchDir dir;
-    dir.write("data.csv", data);
+// Runs the program on a pseudo-terminal with the given locale in dir, types
+// the answers, and returns everything the terminal showed.
+std::string shown_on_terminal(const char* locale, const testing_support::ScratchDir& dir,
+                              const std::string& answers) {
     int master = -1;
     const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
     if (pid == 0) {
@@ -32,7 +32,6 @@ std::string shown_on_terminal(const char* locale, const std::string& data = "Sit
         ::execl(PROGRAM_PATH, PROGRAM_PATH, static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    const std::string answers = "data.csv\n2\n95\n\n";
     if (::write(master, answers.data(), answers.size()) != static_cast<ssize_t>(answers.size()))
         return {};
     std::string shown;
@@ -48,6 +47,13 @@ std::string shown_on_terminal(const char* locale, const std::string& data = "Sit
     ::waitpid(pid, &status, 0);
     ::close(master);
     return shown;
+}
+
+// The three prompts and the pause for a data file with no variables.
+std::string shown_on_terminal(const char* locale) {
+    testing_support::ScratchDir dir;
+    dir.write("data.csv", "Site,\n");
+    return shown_on_terminal(locale, dir, "data.csv\n2\n95\n\n");
 }
 
 TEST(Terminal, Utf8LocaleShowsUtf8) {
@@ -71,7 +77,9 @@ TEST(Terminal, BootstrapProgressLine) {
     for (int site = 1; site <= 6; ++site)
         for (int row = 0; row < 4; ++row)
             data += std::to_string(10 + site + row % 2) + "." + std::to_string(row) + "," + std::to_string(site) + "\n";
-    const std::string shown = shown_on_terminal("C.UTF-8", data);
+    testing_support::ScratchDir dir;
+    dir.write("data.csv", data);
+    const std::string shown = shown_on_terminal("C.UTF-8", dir, "data.csv\n2\n95\n\n");
     const std::string start = "\rΔΙΑΣΤΗΜΑΤΑ ΕΜΠΙΣΤΟΣΥΝΗΣ: ΜΕΤΑΒΛΗΤΗ 1 ΑΠΟ 1 (0%)";
     EXPECT_NE(shown.find(start), std::string::npos) << shown;
     // Taken off at the end: blanks over its characters (the Greek letters
@@ -82,6 +90,20 @@ TEST(Terminal, BootstrapProgressLine) {
     const std::size_t blanks = shown.find_last_not_of(' ', shown.size() - 2);
     EXPECT_EQ(shown[blanks], '\r');
     EXPECT_GE(shown.size() - 2 - blanks, width) << shown.substr(shown.size() - 80);
+}
+
+// A Greek name typed at a UTF-8 terminal, with a letter that code page 737
+// lacks (ΐ), opens the file of that name, and the results page names it.
+TEST(Terminal, Utf8LocaleTypedGreekNameOpensItsFile) {
+    testing_support::ScratchDir dir;
+    std::ofstream(dir.path() / "πρωτεΐνη.csv", std::ios::binary) << "Cu,Site,\n10,1\n12,1\n14,1\n16,1\n20,2\n22,2\n24,2\n26,2\n";
+    const std::string shown = shown_on_terminal("C.UTF-8", dir, "πρωτεΐνη.csv\n2\n95\n\n");
+    EXPECT_NE(shown.find("Ο ΑΡΙΘΜΟΣ ΤΩΝ ΜΕΤΑΒΛΗΤΩΝ ΕΙΝΑΙ:     1"), std::string::npos) << shown;
+    EXPECT_TRUE(dir.exists("CuX.TXT"));
+    EXPECT_NE(dir.read("resultsX.html").find("<title>Αποτελέσματα: πρωτεΐνη.csv</title>"), std::string::npos);
+    // The file of the name typed, nothing created beside it.
+    EXPECT_EQ(testing_support::files_in(dir.path()).count("\xF0\xF1\xF9\xF4\xE5\xC0\xED\xE7.csv"), 1u);
+    EXPECT_EQ(testing_support::files_in(dir.path()).size(), 9u);
 }
 
 }  // namespace

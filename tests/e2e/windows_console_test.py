@@ -4,19 +4,34 @@ Explorer starts it: run under Wine in a pseudo-terminal, which Wine makes a
 console that only this program is attached to.
 
 - A data file name typed with letters that code page 737 lacks (the Greek
-  ΐ of πρωτεΐνη.csv) opens the file of that name.
+  ΐ of πρωτεΐνη.csv) opens the file of that name; at the end the window says
+  where the results are, opens the results page and waits for Enter.
 - The run-time error ending waits for Enter before the window closes, so
   that its message can be read; Enter then ends the program with status 2.
+- Data files dropped on the program (their full paths as its arguments, the
+  working directory elsewhere), with Greek letters and blanks in their
+  names and folders, are analysed each into its folder; the window then
+  shows the summary lines, opens the page of a single data file, and waits
+  for Enter. A data file whose run ends in the run-time error ending does
+  not hold the window: the others are analysed, and the program waits once,
+  at its end.
+
+The results page is opened through the shell, which under Wine hands it to
+the browser that Wine's registry names: the test names a script that notes
+what it was given.
 
 Usage: windows_console_test.py PROGRAM.exe EMULATOR [ARGS...]
 """
 import os
 import pty
+import re
 import select
 import shutil
+import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
 
 PROGRAM = os.path.abspath(sys.argv[1])
 EMULATOR = sys.argv[2:]
@@ -26,15 +41,25 @@ EXAMPLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "
 PATIENCE = 120
 
 
+def flat(text):
+    """The text without the terminal's control sequences and line breaks."""
+    return re.sub(r"\x1b\[[0-9;?]*[A-Za-z]|[\r\n]", "", text)
+
+
+def windows_path(path):
+    """A path of this machine as the Windows program sees it (drive Z:)."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
 class Console:
     """The program in a pseudo-terminal: what it shows, what is typed."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, arguments=()):
         env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8", WINEDEBUG="-all")
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             os.chdir(folder)
-            os.execvpe(EMULATOR[0], EMULATOR + [PROGRAM], env)
+            os.execvpe(EMULATOR[0], EMULATOR + [PROGRAM] + list(arguments), env)
         self.shown = b""
         self.status = None
 
@@ -53,8 +78,10 @@ class Console:
             self.shown += data
 
     def wait_for(self, text):
+        """Waits until the console has shown text (its lines may be wrapped
+        at the window's width)."""
         end = time.time() + PATIENCE
-        while text.encode() not in self.shown:
+        while flat(text) not in flat(self.text()):
             if time.time() > end or self.ended():
                 raise AssertionError("never shown: %r\n--- the console showed:\n%s" % (text, self.text()))
             self.read(0.5)
@@ -93,10 +120,54 @@ def typed_greek_name(folder):
     console.type("95")
     console.wait_for("Η ΜΟΡΦΗ ΤΟΥ ΑΡΧΕΙΟΥ ΤΩΝ ΔΕΔΟΜΕΝΩΝ ΕΙΝΑΙ ΟΡΘΗ")
     console.type("")
-    assert console.exit_status() == 0, console.text()
+    console.wait_for("ΤΑ ΑΠΟΤΕΛΕΣΜΑΤΑ ΕΙΝΑΙ ΣΤΟ ΦΑΚΕΛΟ " + windows_path(folder))
+    waits_for_enter(console, 0)
     files = set(os.listdir(folder))
     assert {name, "resultsX.txt", "CuX.TXT", "ZnP.DAT"} <= files, files
     assert not any("?" in f for f in files), files
+    pages = opened_pages()
+    assert pages == [windows_path(os.path.join(folder, "resultsX.html"))], pages
+
+
+def waits_for_enter(console, status):
+    """The window waits for Enter, and then the program ends with status."""
+    console.wait_for(".....ΠΑΤΗΣΤΕ ENTER ΓΙΑ ΝΑ ΚΛΕΙΣΕΙ ΤΟ ΠΑΡΑΘΥΡΟ.....")
+    console.read(2)
+    assert not console.ended(), "the window closed before Enter:\n" + console.text()
+    console.type("")
+    assert console.exit_status() == status, console.text()
+
+
+def dropped_data_file(folder):
+    lab = os.path.join(folder, "lab data")
+    os.mkdir(lab)
+    name = "πρωτεΐνη.csv"
+    shutil.copyfile(EXAMPLE, os.path.join(lab, name))
+    elsewhere = os.path.join(folder, "elsewhere")
+    os.mkdir(elsewhere)
+    console = Console(elsewhere, [windows_path(os.path.join(lab, name))])
+    results = os.path.join(lab, "πρωτεΐνη")
+    console.wait_for(windows_path(os.path.join(lab, "πρωτε?νη.csv")) + ": ΤΑ ΑΠΟΤΕΛΕΣΜΑΤΑ ΕΙΝΑΙ ΣΤΟ ΦΑΚΕΛΟ " +
+                     windows_path(os.path.join(lab, "πρωτε?νη")))
+    waits_for_enter(console, 0)
+    assert {"resultsX.txt", "resultsX.html", "CuX.TXT", "ZnP.DAT"} <= set(os.listdir(results))
+    assert os.listdir(elsewhere) == []
+    pages = opened_pages()
+    assert pages == [windows_path(os.path.join(results, "resultsX.html"))], pages
+
+
+def dropped_data_files_one_failing(folder):
+    with open(os.path.join(folder, "text.csv"), "w") as f:
+        f.write("Cu,Site,\n10,1\n12,1\nAu,1\n16,1\n")
+    shutil.copyfile(EXAMPLE, os.path.join(folder, "good.csv"))
+    console = Console(folder, [windows_path(os.path.join(folder, n)) for n in ("text.csv", "good.csv")])
+    console.wait_for("Run-time error: Bad real number in item 1 of list input")
+    console.wait_for("good.csv: ΤΑ ΑΠΟΤΕΛΕΣΜΑΤΑ ΕΙΝΑΙ ΣΤΟ ΦΑΚΕΛΟ")
+    waits_for_enter(console, 2)
+    assert flat(console.text()).count("ΠΑΤΗΣΤΕ ENTER") == 1, console.text()
+    assert "resultsX.html" in os.listdir(os.path.join(folder, "good"))
+    pages = opened_pages(0)
+    assert pages == [], pages
 
 
 def error_ending_waits_for_enter(folder):
@@ -113,14 +184,51 @@ def error_ending_waits_for_enter(folder):
     assert console.exit_status() == 2, console.text()
 
 
+OPENED = os.path.join(tempfile.gettempdir(), "talvero-console-opened-%d" % os.getpid())
+
+
+def opened_pages(expected=1):
+    """The pages handed to the browser since the last look (the shell opens
+    them on its own time: a few seconds are given for the expected ones)."""
+    end = time.time() + 10
+    while expected > 0 and not os.path.exists(OPENED) and time.time() < end:
+        time.sleep(0.2)
+    if not os.path.exists(OPENED):
+        return []
+    with open(OPENED, encoding="utf-8") as f:
+        pages = [line.rstrip("\n") for line in f]
+    os.remove(OPENED)
+    # Wine hands the browser a file: URL of the page.
+    return [windows_path(urllib.parse.unquote(p[len("file://"):]) if p.startswith("file://") else p)
+            for p in pages]
+
+
+def wine_registry(*arguments):
+    subprocess.run(EMULATOR + ["reg"] + list(arguments), env=dict(os.environ, WINEDEBUG="-all"),
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+
+
 def main():
-    for case in (typed_greek_name, error_ending_waits_for_enter):
-        folder = tempfile.mkdtemp(prefix="talvero-console-")
-        try:
-            case(folder)
-            print("ok", case.__name__)
-        finally:
-            shutil.rmtree(folder, ignore_errors=True)
+    # The browser that Wine's shell opens pages with: a script that notes
+    # the page it is given.
+    browser = os.path.join(tempfile.mkdtemp(prefix="talvero-browser-"), "browser")
+    with open(browser, "w") as f:
+        f.write("#!/bin/sh\nprintf '%%s\\n' \"$1\" >> '%s'\n" % OPENED)
+    os.chmod(browser, 0o755)
+    key = "HKCU\\Software\\Wine\\WineBrowser"
+    wine_registry("add", key, "/v", "Browsers", "/d", browser, "/f")
+    try:
+        for case in (typed_greek_name, error_ending_waits_for_enter, dropped_data_file,
+                     dropped_data_files_one_failing):
+            folder = tempfile.mkdtemp(prefix="talvero-console-")
+            try:
+                case(folder)
+                print("ok", case.__name__)
+            finally:
+                shutil.rmtree(folder, ignore_errors=True)
+    finally:
+        wine_registry("delete", key, "/v", "Browsers", "/f")
+        shutil.rmtree(os.path.dirname(browser), ignore_errors=True)
 
 
 if __name__ == "__main__":

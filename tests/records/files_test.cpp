@@ -22,9 +22,6 @@ using testing_support::Ending;
 using testing_support::run_in_child;
 using testing_support::ScratchDir;
 
-// Windows names files by UTF-16 text, Linux by bytes.
-constexpr bool names_are_text = std::is_same_v<fs::path::value_type, wchar_t>;
-
 TEST(DataFile, NoOtherOpeningReachesItByAnyName) {
     ScratchDir dir;
     const std::string data = "Cu,Site,\n10,1\n";
@@ -133,11 +130,33 @@ TEST(NativeNames, BytesOrTheTextOfTheirCodePage) {
         {"Pb210\xB5gkg", NameCode::cp1253, u8"Pb210µgkg"},
         {std::string(greek::console<"Δεδομένα">) + ".csv", NameCode::cp737, u8"Δεδομένα.csv"},
         {" lead.txt", NameCode::cp737, u8" lead.txt"},
+        // The bytes that code page 1253 leaves undefined: the characters
+        // Windows names them by, each of its own.
+        {"a\x81\x9F\xAA\xD2\xFF", NameCode::cp1253, u8"a\u0081\u009F\uF8F9\uF8FA\uF8FB"},
+        {"\x80\xFF", NameCode::cp737, u8"Α\u00A0"},
     };
+    // Windows names files by UTF-16 text, Linux by UTF-8: the same
+    // characters on both.
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);
-        const fs::path expected = names_are_text ? fs::path(c.text) : fs::path(c.bytes);
-        EXPECT_TRUE(platform::native_name(c.bytes, c.code) == expected);
+        EXPECT_TRUE(platform::native_name(c.bytes, c.code) == fs::path(c.text));
+        EXPECT_EQ(platform::characters(platform::native_name(c.bytes, c.code)), fs::path(c.text).u32string());
+    }
+}
+
+TEST(NativeNames, SameNamesAsTheFileSystemTakesThem) {
+    constexpr bool ignores_case = std::is_same_v<fs::path::value_type, wchar_t>;  // Windows
+    EXPECT_TRUE(platform::same_name("lab/data", "lab/data"));
+    EXPECT_FALSE(platform::same_name("lab/data", "lab/data2"));
+    EXPECT_EQ(platform::same_name("lab/Data", "LAB/data"), ignores_case);
+    EXPECT_EQ(platform::same_name(fs::path(u8"Χαλκό"), fs::path(u8"ΧΑΛΚΌ")), ignores_case);
+}
+
+TEST(NativeNames, CharactersOfAName) {
+    EXPECT_EQ(platform::characters(fs::path(u8"πρωτεΐνη \U0001F9EA.csv")), U"πρωτεΐνη \U0001F9EA.csv");
+    // Linux: bytes that are no UTF-8 stand for the replacement character.
+    if constexpr (std::is_same_v<fs::path::value_type, char>) {
+        EXPECT_EQ(platform::characters(fs::path("a\xE1\xFF.csv")), U"a\uFFFD\uFFFD.csv");
     }
 }
 
@@ -148,7 +167,7 @@ TEST(NativeNames, AGreekReportNameMakesTheFileOfThatName) {
     file.open(dir.file(name));
     write_line(file, "x");
     file.close();
-    EXPECT_TRUE(fs::exists(dir.path() / (names_are_text ? fs::path(u8"ΧαλκόςX.TXT") : fs::path(name))));
+    EXPECT_TRUE(fs::exists(dir.path() / fs::path(u8"ΧαλκόςX.TXT")));
 }
 
 }  // namespace

@@ -16,71 +16,22 @@
 #include <random>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "records/channel.hpp"
+#include "records/greek.hpp"
 #include "records/ending.hpp"
 #include "records/platform.hpp"
 
 // What differs between the platforms, in this one block.
 #ifdef _WIN32
 #include <io.h>
-#include <process.h>
 #include <windows.h>
 
 namespace testing_support::os {
 
 inline int open_file(const std::filesystem::path& path, int flags) {
     return ::_wopen(path.c_str(), flags | _O_BINARY, _S_IREAD | _S_IWRITE);
-}
-
-// Runs the program with this process's standard streams and working
-// directory; its exit status, or -1 when it cannot be started, with the
-// reason in `trouble`.
-//
-// Under Wine a new process now and then fails to come into being while
-// other Wine processes run beside it: CreateProcessW fails with
-// ERROR_INTERNAL_ERROR, the error Wine gives when the new process ends
-// before its start-up is complete, so the program never ran. Such a start
-// is tried again, at most twice, and each failed one is told in `trouble`;
-// every other failure counts at once.
-inline int run_and_wait(const char* program, std::string& trouble) {
-    const std::wstring path = std::filesystem::path(program).wstring();
-    std::wstring command = L"\"" + path + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = reinterpret_cast<HANDLE>(::_get_osfhandle(0));
-    startup.hStdOutput = reinterpret_cast<HANDLE>(::_get_osfhandle(1));
-    startup.hStdError = reinterpret_cast<HANDLE>(::_get_osfhandle(2));
-    for (int attempt = 1;; ++attempt) {
-        PROCESS_INFORMATION process{};
-        if (::CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                             &startup, &process) != 0) {
-            DWORD status = 0;
-            ::WaitForSingleObject(process.hProcess, INFINITE);
-            const BOOL known = ::GetExitCodeProcess(process.hProcess, &status);
-            ::CloseHandle(process.hThread);
-            ::CloseHandle(process.hProcess);
-            return known != 0 ? static_cast<int>(status) : -1;
-        }
-        const DWORD error = ::GetLastError();
-        trouble += "start " + std::to_string(attempt) + " of " + program + " failed: error " +
-                   std::to_string(error) + "\n";
-        if (error != ERROR_INTERNAL_ERROR || attempt == 3) return -1;
-        ::Sleep(100);
-    }
-}
-
-// A file name of a directory as the program's name bytes: Windows holds the
-// text that the code page 1253 bytes stand for.
-inline std::string name_bytes(const std::filesystem::path& name) {
-    const std::wstring& text = name.native();
-    std::string bytes(text.size(), '\0');
-    if (text.empty()) return bytes;
-    const int n = ::WideCharToMultiByte(1253, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()),
-                                        bytes.data(), static_cast<int>(bytes.size()), "?", nullptr);
-    bytes.resize(static_cast<std::size_t>(n > 0 ? n : 0));
-    return bytes;
 }
 
 // Holds the file open for reading while sharing it for reading only, so
@@ -105,30 +56,12 @@ private:
 }  // namespace testing_support::os
 #else
 #include <linux/fs.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace testing_support::os {
 
 inline int open_file(const std::filesystem::path& path, int flags) { return ::open(path.c_str(), flags, 0644); }
-
-inline std::string name_bytes(const std::filesystem::path& name) { return name.string(); }
-
-inline int run_and_wait(const char* program, std::string& trouble) {
-    char* const argv[] = {const_cast<char*>(program), nullptr};
-    pid_t pid = 0;
-    if (const int err = ::posix_spawn(&pid, program, nullptr, nullptr, argv, environ); err != 0) {
-        trouble += std::string("start of ") + program + " failed: " + std::strerror(err) + "\n";
-        return -1;
-    }
-    int wstatus = 0;
-    if (::waitpid(pid, &wstatus, 0) != pid) return -1;
-    return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-}
 
 // Takes the write permission away; for the superuser, whom permissions do
 // not bind, the file is also made immutable while the lock lasts.
@@ -169,7 +102,32 @@ private:
 }  // namespace testing_support::os
 #endif
 
+namespace testing_support::os {
+
+// A file name of a directory as the program's name bytes, as the user sees
+// it: the code page 1253 bytes of the characters that the file system holds
+// (UTF-16 text on Windows, UTF-8 on Linux), as Windows names files by them.
+inline std::string name_bytes(const std::filesystem::path& name) {
+    std::string bytes;
+    for (const char32_t c : records::platform::characters(name)) {
+        int byte = 0;
+        while (byte < 256 && greek::cp1253_name_character(static_cast<unsigned char>(byte)) != c) ++byte;
+        bytes += byte < 256 ? static_cast<char>(byte) : '?';
+    }
+    return bytes;
+}
+
+}  // namespace testing_support::os
+
 namespace testing_support {
+
+// Runs the program with this process's standard streams and working
+// directory; its exit status, or -1 when it cannot be started, with the
+// reason in `trouble` (under Wine each failed start, see run_program).
+inline int run_and_wait(const char* program, std::string& trouble,
+                        const std::vector<std::filesystem::path>& arguments = {}) {
+    return records::platform::run_program(program, arguments, &trouble);
+}
 
 inline std::string slurp(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

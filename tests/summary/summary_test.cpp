@@ -119,13 +119,14 @@ TEST(Names, FromTheirCodePagesEscapedForHtml) {
         // Control characters become their pictures.
         out.escaped_cp1253(std::string("a\x00\tb\x1F\x7F", 6));
         out.raw('|');
-        out.escaped_cp737(std::string(greek::console<"Δεδομένα">) + ".csv");
+        // A file name's characters, one beyond 16 bits among them.
+        out.escaped(U"πρωτεΐνη<\U0001F9EA>\t.csv");
         out.raw('|');
         out.escaped("Α & Ω");
     });
     EXPECT_EQ(page,
               "Κάδμιο&amp;&lt;&gt;&quot;&#39;|€Ά\uFFFD\uFFFD\uFFFD\uFFFD|a\u2400\u2409b\u241F\u2421|"
-              "Δεδομένα.csv|Α &amp; Ω");
+              "πρωτεΐνη&lt;\U0001F9EA&gt;\u2409.csv|Α &amp; Ω");
 }
 
 TEST(Names, CodePage1253AgreesWithTheReportTexts) {
@@ -299,9 +300,7 @@ std::string written_page(const Page& page) {
 // marks; the third variable has no measurement variance.
 std::string page_of(int variables, float beyond_scale) {
     static Page page;  // large: every row of a run
-    std::string typed(greek::console<"Δεδομένα">);
-    typed.append(".csv").append(30, ' ');  // as typed, blank-filled to 40
-    page.start(typed, 2, 2, 95);
+    page.start(U"Δεδομένα.csv", 2, 2, 95);
     for (int i = 0; i < variables; ++i) {
         analysis::ClassicalFigures c = classical_of(10);
         c.rel_m = 20;
@@ -389,7 +388,7 @@ TEST(Page, ValuesBeyondTheScaleDrawnToItsEndAndMarked) {
 // page holds neither.
 std::string page_with_missing_values(bool analysed) {
     static Page page;
-    page.start("data.csv", 8, 2, 95);
+    page.start(U"data.csv", 8, 2, 95);
     const analysis::ClassicalFigures c = classical_of(10);
     const analysis::RobustFigures r = robust_of(10);
     if (analysed) page.add("Cu                ", c, r, false, 8);

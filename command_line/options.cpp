@@ -1,0 +1,257 @@
+#include "command_line/options.hpp"
+
+#include <cmath>
+
+#include "records/greek.hpp"
+#include "records/numbers.hpp"
+#include "records/platform.hpp"
+
+#ifndef TALVERO4A_GR_VERSION
+#define TALVERO4A_GR_VERSION "unknown"
+#endif
+
+namespace command_line {
+
+namespace {
+
+bool positive(float k) { return k > 0 && std::isfinite(k); }
+bool percentage(float p) { return p > 0 && p < 100; }
+
+// The most resamples a run takes: far more than the intervals need, and
+// about a hundred times the time of the default.
+constexpr int max_resamples = 100000;
+
+// Every option: its letter (-k) and name (--coverage), and what it takes.
+// A number option names the value it sets, the test of the value, and the
+// message that refuses any other.
+struct Option {
+    enum class Takes { nothing, number, path, count };
+    char32_t letter;  // 0: a name only
+    std::u32string_view name;
+    Takes takes;
+    bool Options::*flag = nullptr;
+    float Options::*number = nullptr;
+    bool (*accepts)(float) = nullptr;
+    std::string_view refusal{};
+    std::filesystem::path Options::*path = nullptr;
+    int Options::*count = nullptr;  // a whole number from 0 to max_resamples
+};
+
+using Takes = Option::Takes;
+
+const Option options[] = {
+    {U'k', U"coverage", Takes::number, nullptr, &Options::coverage, positive,
+     greek::console<"Ο ΣΥΝΤΕΛΕΣΤΗΣ ΚΑΛΥΨΗΣ ΠΡΕΠΕΙ ΝΑ ΕΙΝΑΙ ΘΕΤΙΚΟΣ: ">},
+    {U'p', U"confidence", Takes::number, nullptr, &Options::confidence, percentage,
+     greek::console<"ΤΟ ΕΠΙΠΕΔΟ ΕΜΠΙΣΤΟΣΥΝΗΣ ΠΡΕΠΕΙ ΝΑ ΕΙΝΑΙ ΑΝΑΜΕΣΑ ΣΤΟ 0 ΚΑΙ ΤΟ 100: ">},
+    {0, U"resamples", Takes::count, nullptr, nullptr, nullptr,
+     greek::console<"ΟΙ ΕΠΑΝΑΔΕΙΓΜΑΤΟΛΗΨΙΕΣ ΠΡΕΠΕΙ ΝΑ ΕΙΝΑΙ ΑΚΕΡΑΙΟΣ ΑΠΟ 0 ΕΩΣ 100000: ">, nullptr,
+     &Options::resamples},
+    {U'o', U"output", Takes::path, nullptr, nullptr, nullptr, {}, &Options::output},
+    {0, U"run-in", Takes::path, nullptr, nullptr, nullptr, {}, &Options::run_in},
+    {U'h', U"help", Takes::nothing, &Options::help},
+    {0, U"version", Takes::nothing, &Options::version},
+};
+
+const Option* option_named(std::u32string_view name) {
+    for (const Option& option : options)
+        if (option.name == name) return &option;
+    return nullptr;
+}
+
+const Option* option_lettered(char32_t letter) {
+    for (const Option& option : options)
+        if (option.letter != 0 && option.letter == letter) return &option;
+    return nullptr;
+}
+
+bool is_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
+
+// Takes the arguments one by one; the first refusal ends the reading.
+class Reader {
+public:
+    explicit Reader(std::span<const std::filesystem::path> arguments) : arguments_(arguments) {}
+
+    Parsed run() {
+        bool options_end = false;
+        for (next_ = 0; next_ < arguments_.size() && parsed_.refusal.empty();) {
+            const std::filesystem::path& argument = arguments_[next_++];
+            const std::u32string text = records::platform::characters(argument);
+            if (options_end || text.size() < 2 || text[0] != U'-') {
+                parsed_.options.data_files.push_back(argument);
+            } else if (text == U"--") {
+                options_end = true;
+            } else if (text[1] == U'-') {
+                long_option(text);
+            } else {
+                short_option(text);
+            }
+        }
+        const Options& o = parsed_.options;
+        if (parsed_.refusal.empty() && o.data_files.empty() && !o.help && !o.version)
+            parsed_.refusal = greek::console<"ΔΕΝ ΔΟΘΗΚΕ ΑΡΧΕΙΟ ΔΕΔΟΜΕΝΩΝ">;
+        return parsed_;
+    }
+
+private:
+    // --name, --name VALUE or --name=VALUE.
+    void long_option(std::u32string_view text) {
+        const std::size_t equals = text.find(U'=');
+        const Option* option = option_named(text.substr(2, equals == text.npos ? text.npos : equals - 2));
+        if (option == nullptr || (option->takes == Takes::nothing && equals != text.npos)) {
+            refuse(greek::console<"ΑΓΝΩΣΤΗ ΕΠΙΛΟΓΗ: ">, text);
+            return;
+        }
+        if (equals == text.npos)
+            take(*option, text, nullptr);
+        else
+            take(*option, text.substr(0, equals), &(attached_ = text.substr(equals + 1)));
+    }
+
+    // -x, -x VALUE or -xVALUE.
+    void short_option(std::u32string_view text) {
+        const Option* option = option_lettered(text[1]);
+        if (option == nullptr || (option->takes == Takes::nothing && text.size() > 2)) {
+            refuse(greek::console<"ΑΓΝΩΣΤΗ ΕΠΙΛΟΓΗ: ">, text);
+            return;
+        }
+        take(*option, text.substr(0, 2), text.size() > 2 ? &(attached_ = text.substr(2)) : nullptr);
+    }
+
+    // The option as written, and its value: attached to it, or else the
+    // next argument.
+    void take(const Option& option, std::u32string_view written, const std::u32string_view* attached) {
+        if (option.takes == Takes::nothing) {
+            parsed_.options.*option.flag = true;
+            return;
+        }
+        std::filesystem::path value;
+        if (attached == nullptr && next_ < arguments_.size()) value = arguments_[next_++];
+        const std::u32string text = attached != nullptr ? std::u32string(*attached) : records::platform::characters(value);
+        if (attached != nullptr) value = text;
+        if (text.empty()) {
+            refuse(greek::console<"ΛΕΙΠΕΙ Η ΤΙΜΗ ΤΗΣ ΕΠΙΛΟΓΗΣ ">, written);
+            return;
+        }
+        if (option.takes == Takes::path) {
+            parsed_.options.*option.path = value;
+            return;
+        }
+        if (option.takes == Takes::count) {
+            long long count = 0;
+            bool digits = true;
+            for (const char32_t c : text) {
+                digits = digits && is_digit(c);
+                if (digits && count <= max_resamples) count = count * 10 + (c - U'0');
+            }
+            if (!digits || count > max_resamples) {
+                refuse(option.refusal, text);
+            } else {
+                parsed_.options.*option.count = static_cast<int>(count);
+            }
+            return;
+        }
+        float number = 0;
+        if (!read_number(text, number)) {
+            std::string why(greek::console<"Η ΤΙΜΗ ΤΗΣ ΕΠΙΛΟΓΗΣ ">);
+            why += console_bytes(written);
+            why += greek::console<" ΔΕΝ ΕΙΝΑΙ ΑΡΙΘΜΟΣ: ">;
+            refuse(why, text);
+        } else if (!option.accepts(number)) {
+            refuse(option.refusal, text);
+        } else {
+            parsed_.options.*option.number = number;
+        }
+    }
+
+    void refuse(std::string_view why, std::u32string_view what) {
+        parsed_.refusal = why;
+        parsed_.refusal += console_bytes(what);
+    }
+
+    std::span<const std::filesystem::path> arguments_;
+    std::size_t next_ = 0;
+    std::u32string_view attached_;  // a value within its option's argument
+    Parsed parsed_;
+};
+
+}  // namespace
+
+Parsed parse(std::span<const std::filesystem::path> arguments) { return Reader(arguments).run(); }
+
+bool read_number(std::u32string_view text, float& value) {
+    std::string ascii;
+    std::size_t i = 0;
+    const auto digits = [&] {
+        const std::size_t from = i;
+        for (; i < text.size() && is_digit(text[i]); ++i) ascii += static_cast<char>(text[i]);
+        return i - from;
+    };
+    if (i < text.size() && (text[i] == U'+' || text[i] == U'-')) ascii += static_cast<char>(text[i++]);
+    std::size_t mantissa = digits();
+    if (i < text.size() && (text[i] == U'.' || text[i] == U',')) {
+        ascii += '.';
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0) return false;
+    if (i < text.size() && (text[i] == U'e' || text[i] == U'E')) {
+        ascii += 'e';
+        ++i;
+        if (i < text.size() && (text[i] == U'+' || text[i] == U'-')) ascii += static_cast<char>(text[i++]);
+        if (digits() == 0) return false;
+    }
+    float number = 0;
+    if (i != text.size() || records::read_number(ascii, number) != records::NumberError::none ||
+        !std::isfinite(number))
+        return false;
+    value = number;
+    return true;
+}
+
+std::string console_bytes(std::u32string_view characters) {
+    std::string bytes;
+    for (const char32_t c : characters) bytes += greek::cp737_byte(c);
+    return bytes;
+}
+
+std::string_view help_text() {
+    return greek::console<
+        "ΧΡΗΣΗ: talvero4a_gr [ΕΠΙΛΟΓΕΣ] ΑΡΧΕΙΟ_ΔΕΔΟΜΕΝΩΝ...\r\n"
+        "ΚΑΘΕ ΑΡΧΕΙΟ ΔΕΔΟΜΕΝΩΝ ΑΝΑΛΥΕΤΑΙ ΧΩΡΙΣ ΕΡΩΤΗΣΕΙΣ ΚΑΙ ΠΑΥΣΕΙΣ ΣΕ ΔΙΚΟ ΤΟΥ ΦΑΚΕΛΟ.\r\n"
+        "ΧΩΡΙΣ ΑΡΧΕΙΟ ΔΕΔΟΜΕΝΩΝ ΤΟ ΠΡΟΓΡΑΜΜΑ ΡΩΤΑ ΤΟ ΟΝΟΜΑ ΤΟΥ ΚΑΙ ΤΙΣ ΤΙΜΕΣ ΣΤΗΝ ΚΟΝΣΟΛΑ.\r\n"
+        "\r\n"
+        "ΕΠΙΛΟΓΕΣ (ΔΕΚΑΔΙΚΟΙ ΜΕ ΤΕΛΕΙΑ Ή ΚΟΜΜΑ: 1.96 Ή 1,96):\r\n"
+        "  -k K, --coverage K        Ο ΣΥΝΤΕΛΕΣΤΗΣ ΚΑΛΥΨΗΣ, ΘΕΤΙΚΟΣ (ΠΡΟΕΠΙΛΟΓΗ 2)\r\n"
+        "  -p P, --confidence P      ΤΟ ΕΠΙΠΕΔΟ ΕΜΠΙΣΤΟΣΥΝΗΣ %, ΑΝΑΜΕΣΑ ΣΤΟ 0 ΚΑΙ ΤΟ 100\r\n"
+        "                            (ΠΡΟΕΠΙΛΟΓΗ 95)\r\n"
+        "  -o ΦΑΚΕΛΟΣ, --output ΦΑΚΕΛΟΣ\r\n"
+        "                            ΕΚΕΙ ΓΡΑΦΟΝΤΑΙ ΤΑ ΑΡΧΕΙΑ (ΜΕ ΠΟΛΛΑ ΑΡΧΕΙΑ ΔΕΔΟΜΕΝΩΝ,\r\n"
+        "                            ΣΕ ΕΝΑ ΦΑΚΕΛΟ ΓΙΑ ΤΟ ΚΑΘΕΝΑ ΜΕΣΑ ΣΕ ΑΥΤΟΝ)\r\n"
+        "                            (ΠΡΟΕΠΙΛΟΓΗ: ΕΝΑΣ ΦΑΚΕΛΟΣ ΔΙΠΛΑ ΣΤΟ ΑΡΧΕΙΟ ΔΕΔΟΜΕΝΩΝ\r\n"
+        "                            ΜΕ ΤΟ ΟΝΟΜΑ ΤΟΥ: example.csv -> example)\r\n"
+        "  --resamples N             ΟΙ ΕΠΑΝΑΔΕΙΓΜΑΤΟΛΗΨΙΕΣ (BOOTSTRAP) ΚΑΘΕ ΜΕΤΑΒΛΗΤΗΣ ΓΙΑ ΤΑ\r\n"
+        "                            ΔΙΑΣΤΗΜΑΤΑ ΕΜΠΙΣΤΟΣΥΝΗΣ ΤΗΣ ΕΥΣΤΑΘΟΥΣ ΑΝΑΛΥΣΗΣ\r\n"
+        "                            (ΠΡΟΕΠΙΛΟΓΗ 1000, 0: ΧΩΡΙΣ ΑΥΤΑ ΤΑ ΔΙΑΣΤΗΜΑΤΑ)\r\n"
+        "  -h, --help                ΑΥΤΕΣ ΟΙ ΟΔΗΓΙΕΣ\r\n"
+        "  --version                 Η ΕΚΔΟΣΗ ΤΟΥ ΠΡΟΓΡΑΜΜΑΤΟΣ\r\n"
+        "\r\n"
+        "ΠΑΡΑΔΕΙΓΜΑ (ΤΑ ΑΠΟΤΕΛΕΣΜΑΤΑ ΣΤΟ ΦΑΚΕΛΟ example):\r\n"
+        "  talvero4a_gr -k 2 -p 95 example.csv\r\n"
+        "\r\n"
+        "ΚΩΔΙΚΟΣ ΕΞΟΔΟΥ (ΜΕ ΠΟΛΛΑ ΑΡΧΕΙΑ, Ο ΜΕΓΑΛΥΤΕΡΟΣ):\r\n"
+        "  0  ΟΛΑ ΤΑ ΑΡΧΕΙΑ ΔΕΔΟΜΕΝΩΝ ΑΝΑΛΥΘΗΚΑΝ\r\n"
+        "  1  ΕΝΑ ΑΡΧΕΙΟ ΔΕΝ ΑΝΑΛΥΘΗΚΕ: ΕΣΦΑΛΜΕΝΗ ΜΟΡΦΗ, ΔΕΝ ΥΠΑΡΧΕΙ, Ή ΔΕΝ ΓΙΝΕΤΑΙ Ο ΦΑΚΕΛΟΣ ΤΟΥ\r\n"
+        "  2  ΣΦΑΛΜΑ ΚΑΤΑ ΤΗΝ ΕΚΤΕΛΕΣΗ (ΤΟ ΜΗΝΥΜΑ ΣΤΗΝ ΕΞΟΔΟ ΣΦΑΛΜΑΤΩΝ)\r\n"
+        "  3  ΛΑΘΟΣ ΣΤΗ ΓΡΑΜΜΗ ΕΝΤΟΛΩΝ: ΤΙΠΟΤΑ ΔΕΝ ΓΡΑΦΤΗΚΕ\r\n">;
+}
+
+std::string version_line() {
+    std::string line = "talvero4a_gr ";
+    line += TALVERO4A_GR_VERSION;
+    return line;
+}
+
+std::string_view help_hint() { return greek::console<"ΓΙΑ ΒΟΗΘΕΙΑ: talvero4a_gr --help">; }
+
+}  // namespace command_line

@@ -1,0 +1,422 @@
+// Whole runs named on the command line: every fixture's data file run with
+// the fixture's answers as options must leave the files of its run with the
+// dialogue; and the cases of the command line itself: folders, refusals,
+// several data files, exit statuses.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "command_line/folders.hpp"
+#include "command_line/options.hpp"
+#include "command_line/summary.hpp"
+#include "driver/run.hpp"
+#include "e2e/fixture_run.hpp"
+#include "records/greek.hpp"
+#include "records/records.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using command_line::Outcome;
+using testing_support::slurp;
+
+// --- every fixture through the command line ------------------------------------
+
+constexpr std::string_view stopping = greek::console<"Η ΔΙΑΔΙΚΑΣΙΑ ΘΑ ΣΤΑΜΑΤΗΣΕΙ">;
+constexpr std::string_view dialogue_lines[] = {
+    greek::console<"ΔΩΣΤΕ ΤΟ ΑΡΧΕΙΟ ΤΩΝ ΔΕΔΟΜΕΝΩΝ ΚΑΙ ΠΑΤΗΣΤΕ ENTER">,
+    greek::console<"ΔΩΣΤΕ ΤΟΝ ΣΥΝΤΕΛΕΣΤΗ ΚΑΛΥΨΗΣ ΚΑΙ ΠΑΤΗΣΤΕ ENTER">,
+    greek::console<"ΔΩΣΤΕ ΤΟ ΕΠΙΠΕΔΟ ΕΜΠΙΣΤΟΣΥΝΗΣ ΚΑΙ ΠΑΤΗΣΤΕ ENTER">,
+    greek::console<"            ΠΑΡΑΚΑΛΩ ΠΕΡΙΜΕΝΕΤΕ">,
+    "            ",
+    greek::console<".....ΠΑΤΗΣΤΕ ENTER ΓΙΑ ΝΑ ΣΥΝΕΧΙΣΕΤΕ.....">,
+};
+
+struct Answers {
+    std::string data_file;
+    float cf = 0, cl = 0;
+};
+
+// The answers of a fixture's console input as the dialogue reads them;
+// nothing for a run whose dialogue or pauses end it, which has no twin.
+std::optional<Answers> answers_of(const fs::path& fixture) {
+    // Ended at a prompt, or at a pause: the console's last line the call to
+    // press Enter, and the end of the console input.
+    const std::string console = slurp(fixture / "expected" / "console");
+    const fs::path errors = fixture / "expected" / "errors";
+    const bool input_ended = fs::exists(errors) && slurp(errors).find("Run-time error: End of file") != std::string::npos;
+    if (console.find(dialogue_lines[3]) == std::string::npos ||
+        (input_ended && console.ends_with(std::string(dialogue_lines[5]) + "\r\n")))
+        return std::nullopt;
+    Answers answers{testing_support::typed_data_file(fixture)};
+    records::File in;
+    in.open((fixture / "console.in").string());
+    char afile[40];
+    records::read_text(in, afile);
+    for (float* answer : {&answers.cf, &answers.cl})
+        while (records::read_list(in, std::span<float>(answer, 1)) == 0) {
+        }
+    in.close();
+    return answers;
+}
+
+// The console of the run without the dialogue: the interactive run's, less
+// the prompts, the waiting banner and the calls to press Enter, and then the
+// summary line.
+std::string console_without_dialogue(const std::string& console, const std::string& summary) {
+    std::string out;
+    for (const std::string& line : testing_support::lines_of(console)) {
+        bool dialogue = false;
+        for (const std::string_view d : dialogue_lines) dialogue = dialogue || line == std::string(d) + "\r\n";
+        if (!dialogue) out += line;
+    }
+    return out + summary + "\r\n";
+}
+
+// The runs of a command line in a scratch folder, each with its arguments.
+testing_support::Run run_in(const fs::path& dir, std::vector<fs::path> arguments) {
+    return testing_support::run_program(dir, "", arguments);
+}
+
+std::set<std::string> listing(const fs::path& dir) { return testing_support::files_in(dir); }
+
+// Every file under dir, by its path relative to dir ('/' between names, and
+// after the name of a folder).
+std::set<std::string> tree(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        std::string name;
+        for (const fs::path& part : fs::relative(entry.path(), dir)) {
+            if (!name.empty()) name += '/';
+            name += testing_support::os::name_bytes(part);
+        }
+        if (entry.is_directory()) name += '/';
+        names.insert(name);
+    }
+    return names;
+}
+
+class CommandLineTwin : public testing::TestWithParam<std::string> {};
+
+TEST_P(CommandLineTwin, LeavesTheFilesOfTheRunWithTheDialogue) {
+    const fs::path fixture = fs::path(FIXTURE_DIR) / GetParam();
+    const std::optional<Answers> answers = answers_of(fixture);
+    if (!answers) GTEST_SKIP() << "the dialogue or a pause ends this run";
+    const fs::path expected = fixture / "expected";
+    const std::string data = answers->data_file;
+
+    // The data file beside its folder, the other given files in the folder,
+    // where the run with the dialogue found them beside the data file.
+    testing_support::ScratchDir dir;
+    const fs::path folder = command_line::output_folders(std::vector<fs::path>{data}, "", [](auto& a, auto& b) {
+        return a == b;
+    })[0];
+    fs::create_directory(dir.path() / folder);
+    bool data_given = false;
+    if (fs::exists(fixture / "given")) {
+        for (const auto& entry : fs::directory_iterator(fixture / "given")) {
+            const bool is_data = entry.path().filename() == data;
+            data_given = data_given || is_data;
+            fs::copy(entry.path(), dir.path() / (is_data ? fs::path() : folder) / entry.path().filename());
+        }
+    }
+    std::vector<std::unique_ptr<testing_support::os::WriteLock>> locks;
+    if (fs::exists(fixture / "unwritable"))
+        for (const std::string& name : testing_support::names_in(fixture / "unwritable"))
+            locks.push_back(std::make_unique<testing_support::os::WriteLock>(dir.path() / folder / name));
+
+    char k[32], p[32];
+    std::snprintf(k, sizeof k, "%.9g", static_cast<double>(answers->cf));
+    std::snprintf(p, sizeof p, "%.9g", static_cast<double>(answers->cl));
+    const std::set<std::string> before = tree(dir.path());
+    const testing_support::Run run = run_in(dir.path(), {"-k", k, "-p", p, data});
+
+    // Answers that the dialogue takes and the options refuse (a confidence
+    // level of 100): nothing is written.
+    if (answers->cf <= 0 || !(answers->cl > 0 && answers->cl < 100)) {
+        EXPECT_EQ(run.status, 3);
+        EXPECT_NE(run.console.find(command_line::help_hint()), std::string::npos);
+        EXPECT_EQ(tree(dir.path()), before);
+        return;
+    }
+
+    // A data file that does not exist, or that is named like an output, is
+    // refused before anything is written (the dialogue creates the one and
+    // writes over the other).
+    if (!data_given || command_line::named_like_an_output(data, driver::fixed_output_names)) {
+        const Outcome why = data_given ? Outcome::named_like_an_output : Outcome::missing;
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.console, command_line::summary_line(data, why, folder) + "\r\n");
+        EXPECT_EQ(run.errors, "");
+        std::set<std::string> before;
+        if (fs::exists(fixture / "given"))
+            for (const auto& entry : fs::directory_iterator(fixture / "given"))
+                if (entry.path().filename() != data) before.insert(testing_support::os::name_bytes(entry.path().filename()));
+        EXPECT_EQ(listing(dir.path() / folder), before);
+        return;
+    }
+
+    const int dialogue_status = std::stoi(slurp(expected / "status"));
+    const std::string console = slurp(expected / "console");
+    const int status = dialogue_status == 0 && console.find(stopping) != std::string::npos ? 1 : dialogue_status;
+    EXPECT_EQ(run.status, status);
+    EXPECT_EQ(run.console, console_without_dialogue(
+                               console, command_line::summary_line(data, command_line::outcome_of_status(status), folder)));
+    testing_support::expect_errors(fs::exists(expected / "errors") ? slurp(expected / "errors") : "", run.errors);
+
+    if (fs::exists(expected / "files")) {
+        for (const auto& entry : fs::directory_iterator(expected / "files")) {
+            const std::string name = entry.path().filename().string();
+            const fs::path file = name == data ? dir.path() / data : dir.path() / folder / name;
+            EXPECT_EQ(slurp(file), slurp(entry.path())) << name;
+        }
+    }
+    if (!fs::exists(expected / "files" / "resultsX.html") && !fs::exists(fixture / "given" / "resultsX.html")) {
+        EXPECT_FALSE(fs::exists(dir.path() / folder / "resultsX.html"));
+    }
+    if (fs::exists(expected / "listing")) {
+        std::set<std::string> names = testing_support::names_in(expected / "listing");
+        names.erase(data);
+        EXPECT_EQ(listing(dir.path() / folder), names);
+        EXPECT_EQ(listing(dir.path()), (std::set<std::string>{data, folder.string()}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, CommandLineTwin, testing::ValuesIn(testing_support::case_names),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             return testing_support::test_name(info.param);
+                         });
+
+// --- the command line's own cases ------------------------------------------------
+
+// Two sites of the worked example; a file whose row count is wrong (an
+// orderly stop); a file with a text where a number is due (the run-time
+// error ending).
+const std::string good = "Cu,Site,\n10,1\n12,1\n14,1\n16,1\n20,2\n22,2\n24,2\n26,2\n";
+const std::string wrong_shape = "Cu,Site,\n10,1\n12,1\n14,1\n";
+const std::string text_in_a_row = "Cu,Site,\n10,1\n12,1\nAu,1\n16,1\n";
+
+const std::set<std::string> results = {"ANOV.TXT",      "ANOVLN.TXT",   "FILETP.CTL", "resultsX.txt",
+                                       "resultsX.html", "resultsX.csv", "CuX.TXT",    "CuP.DAT"};
+
+// The files of an analysed run of good in a folder.
+std::set<std::string> analysed_in(const std::string& folder) {
+    std::set<std::string> names = {folder + "/"};
+    for (const std::string& name : results) names.insert(folder + "/" + name);
+    return names;
+}
+
+std::set<std::string> joined(std::initializer_list<std::set<std::string>> sets) {
+    std::set<std::string> all;
+    for (const auto& s : sets) all.insert(s.begin(), s.end());
+    return all;
+}
+
+std::string line(Outcome outcome, const fs::path& data_file, const fs::path& folder = "") {
+    return command_line::summary_line(data_file, outcome, folder) + "\r\n";
+}
+
+TEST(CommandLine, OneDataFileIntoAFolderBesideIt) {
+    testing_support::ScratchDir dir;
+    dir.write("example.csv", good);
+    const testing_support::Run run = run_in(dir.path(), {"example.csv"});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(tree(dir.path()), joined({{"example.csv"}, analysed_in("example")}));
+    // The verdict as in the dialogue, without its call to press Enter, and
+    // the summary line.
+    EXPECT_EQ(run.console, std::string(greek::console<"Ο ΑΡΙΘΜΟΣ ΘΕΣΕΩΝ ΜΕ ΔΙΠΛΑ ΔΕΙΓΜΑΤΑ ΕΙΝΑΙ:     2\r\n"
+                                                       "Ο ΑΡΙΘΜΟΣ ΤΩΝ ΜΕΤΑΒΛΗΤΩΝ ΕΙΝΑΙ:     1\r\n\r\n\r\n"
+                                                       "Η ΜΟΡΦΗ ΤΟΥ ΑΡΧΕΙΟΥ ΤΩΝ ΔΕΔΟΜΕΝΩΝ ΕΙΝΑΙ ΟΡΘΗ\r\n\r\n">) +
+                               line(Outcome::analysed, "example.csv", "example"));
+    // The defaults are the dialogue's usual answers: 2 and 95.
+    const std::string report = dir.read("example/resultsX.txt");
+    EXPECT_NE(report.find(std::string(greek::report<"Συντελεστής κάλυψης">) + "\"2.00"), std::string::npos);
+    EXPECT_NE(report.find("95.00"), std::string::npos);
+    // A second run writes over its own folder's files, and no other.
+    EXPECT_EQ(run_in(dir.path(), {"-k", "1,96", "example.csv"}).status, 0);
+    EXPECT_NE(dir.read("example/resultsX.txt").find(std::string(greek::report<"Συντελεστής κάλυψης">) + "\"1.96"),
+              std::string::npos);
+    EXPECT_EQ(tree(dir.path()), joined({{"example.csv"}, analysed_in("example")}));
+    // The bootstrap's resamples, handed on to the file's run.
+    const std::string resamples = "<dt>Επαναδειγματοληψίες (bootstrap)</dt><dd>";
+    EXPECT_NE(dir.read("example/resultsX.html").find(resamples + "1000</dd>"), std::string::npos);
+    EXPECT_EQ(run_in(dir.path(), {"--resamples", "250", "example.csv"}).status, 0);
+    EXPECT_NE(dir.read("example/resultsX.html").find(resamples + "250</dd>"), std::string::npos);
+}
+
+TEST(CommandLine, FoldersOfSeveralDataFiles) {
+    const struct {
+        const char* name;
+        std::vector<std::string> data_files;  // written with good
+        std::vector<fs::path> arguments;
+        std::vector<std::string> folders;  // where each is analysed
+    } cases[] = {
+        {"no extension", {"data"}, {"data"}, {"data_"}},
+        {"the same stem in one folder", {"a.txt", "a.csv"}, {"a.txt", "a.csv"}, {"a_txt", "a_csv"}},
+        {"the same stem in two folders", {"x/a.csv", "y/a.csv"}, {"x/a.csv", "y/a.csv"}, {"x/a", "y/a"}},
+        {"several into -o", {"x/a.csv", "y/b.csv"}, {"-o", "out", "x/a.csv", "y/b.csv"}, {"out/a", "out/b"}},
+        {"one into -o", {"x/a.csv"}, {"x/a.csv", "--output", "out/run 1"}, {"out/run 1"}},
+        {"a path with blanks", {"lab data/day 1.csv"}, {"lab data/day 1.csv"}, {"lab data/day 1"}},
+        {"Greek letters", {"πρωτεΐνη.csv"}, {u8"πρωτεΐνη.csv"}, {"πρωτεΐνη"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::ScratchDir dir;
+        std::set<std::string> expected;
+        for (const std::string& name : c.data_files) {
+            const fs::path path = dir.path() / fs::path(std::u8string(name.begin(), name.end()));
+            fs::create_directories(path.parent_path());
+            std::ofstream(path, std::ios::binary) << good;
+        }
+        const std::set<std::string> before = tree(dir.path());
+        const testing_support::Run run = run_in(dir.path(), c.arguments);
+        EXPECT_EQ(run.status, 0) << run.errors;
+        for (const std::string& folder : c.folders) {
+            expected.merge(analysed_in(folder));
+            for (fs::path up = fs::path(folder).parent_path(); !up.empty(); up = up.parent_path())
+                expected.insert(up.string() + "/");
+        }
+        // The names as tree() gives them, as the user sees them.
+        std::set<std::string> as_bytes = before;
+        for (const std::string& name : expected) {
+            std::string bytes;
+            for (const char32_t ch : greek::utf8_characters(name)) bytes += greek::cp1253_byte(ch);
+            as_bytes.insert(bytes);
+        }
+        EXPECT_EQ(tree(dir.path()), as_bytes);
+    }
+}
+
+TEST(CommandLine, SeveralDataFilesEachAsARunOfItsOwn) {
+    testing_support::ScratchDir dir;
+    dir.write("good.csv", good);
+    dir.write("wrong.csv", wrong_shape);
+    dir.write("text.csv", text_in_a_row);
+    dir.write("also.csv", good);
+    const testing_support::Run run = run_in(dir.path(), {"good.csv", "wrong.csv", "missing.csv", "text.csv", "also.csv"});
+    // The largest status: the run-time error ending's.
+    EXPECT_EQ(run.status, 2);
+    const std::string summary = line(Outcome::analysed, "good.csv", "good") + line(Outcome::stopped, "wrong.csv") +
+                                line(Outcome::missing, "missing.csv") + line(Outcome::failed, "text.csv") +
+                                line(Outcome::analysed, "also.csv", "also");
+    ASSERT_GE(run.console.size(), summary.size());
+    EXPECT_EQ(run.console.substr(run.console.size() - summary.size()), summary);
+    // Each file's messages under its heading; the orderly stop without its pause.
+    EXPECT_NE(run.console.find(command_line::heading_line("wrong.csv") + "\r\n" +
+                               std::string(greek::console<"Η ΜΟΡΦΗ ΤΟΥ ΑΡΧΕΙΟΥ ΤΩΝ ΔΕΔΟΜΕΝΩΝ ΕΙΝΑΙ ΕΣΦΑΛΜΕΝΗ">)),
+              std::string::npos);
+    EXPECT_EQ(run.console.find(greek::console<"ΠΑΤΗΣΤΕ ENTER">), std::string::npos);
+    EXPECT_NE(run.errors.find("Run-time error: Bad real number in item 1 of list input"), std::string::npos);
+    EXPECT_NE(run.errors.find("file 'text.csv'"), std::string::npos);
+    // The runs after the failures are whole, and the same as the first.
+    for (const char* name : {"resultsX.txt", "CuX.TXT", "CuP.DAT"})
+        EXPECT_EQ(dir.read(std::string("also/") + name), dir.read(std::string("good/") + name)) << name;
+    // The stopped run wrote nothing but the folder made for it; the failed
+    // one what it wrote before the failure.
+    EXPECT_TRUE(fs::is_empty(dir.path() / "wrong"));
+    EXPECT_FALSE(fs::exists(dir.path() / "missing"));
+    EXPECT_TRUE(fs::exists(dir.path() / "text" / "ANOV.TXT"));
+}
+
+TEST(CommandLine, DataFilesRefusedBeforeAnythingIsWritten) {
+    const struct {
+        const char* name;
+        std::vector<fs::path> arguments;
+        std::string console;
+        int status;
+    } cases[] = {
+        {"missing, not created", {"missing.csv"}, line(Outcome::missing, "missing.csv"), 1},
+        {"a folder", {"folder.csv"}, line(Outcome::a_folder, "folder.csv"), 1},
+        {"named like the results file", {"resultsX.txt"}, line(Outcome::named_like_an_output, "resultsX.txt"), 1},
+        {"named like a work file", {"anov.txt"}, line(Outcome::named_like_an_output, "anov.txt"), 1},
+        {"its folder's name held by a file", {"held.csv"}, line(Outcome::folder_is_a_file, "held.csv", "held"), 1},
+        {"its folder cannot be made", {"-o", "held/out", "good.csv"},
+         line(Outcome::folder_not_made, "good.csv", "held/out"), 1},
+        {"an option's value not a number", {"-k", "abc", "good.csv"},
+         std::string(greek::console<"Η ΤΙΜΗ ΤΗΣ ΕΠΙΛΟΓΗΣ -k ΔΕΝ ΕΙΝΑΙ ΑΡΙΘΜΟΣ: abc\r\n"
+                                    "ΓΙΑ ΒΟΗΘΕΙΑ: talvero4a_gr --help\r\n">),
+         3},
+        {"a coverage factor of 0", {"good.csv", "-k", "0"},
+         std::string(greek::console<"Ο ΣΥΝΤΕΛΕΣΤΗΣ ΚΑΛΥΨΗΣ ΠΡΕΠΕΙ ΝΑ ΕΙΝΑΙ ΘΕΤΙΚΟΣ: 0\r\n"
+                                    "ΓΙΑ ΒΟΗΘΕΙΑ: talvero4a_gr --help\r\n">),
+         3},
+        {"a confidence level of 150", {"-p", "150", "good.csv"},
+         std::string(greek::console<"ΤΟ ΕΠΙΠΕΔΟ ΕΜΠΙΣΤΟΣΥΝΗΣ ΠΡΕΠΕΙ ΝΑ ΕΙΝΑΙ ΑΝΑΜΕΣΑ ΣΤΟ 0 ΚΑΙ ΤΟ 100: 150\r\n"
+                                    "ΓΙΑ ΒΟΗΘΕΙΑ: talvero4a_gr --help\r\n">),
+         3},
+        {"a missing value", {"good.csv", "-p"},
+         std::string(greek::console<"ΛΕΙΠΕΙ Η ΤΙΜΗ ΤΗΣ ΕΠΙΛΟΓΗΣ -p\r\nΓΙΑ ΒΟΗΘΕΙΑ: talvero4a_gr --help\r\n">), 3},
+        {"an unknown option", {"--coverage-factor", "2", "good.csv"},
+         std::string(greek::console<"ΑΓΝΩΣΤΗ ΕΠΙΛΟΓΗ: --coverage-factor\r\nΓΙΑ ΒΟΗΘΕΙΑ: talvero4a_gr --help\r\n">), 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::ScratchDir dir;
+        dir.write("good.csv", good);
+        dir.write("resultsX.txt", good);
+        dir.write("anov.txt", good);
+        dir.write("held.csv", good);
+        dir.write("held", "a file where the folder would be");
+        fs::create_directory(dir.path() / "folder.csv");
+        const std::set<std::string> before = tree(dir.path());
+        const testing_support::Run run = run_in(dir.path(), c.arguments);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.console, c.console);
+        EXPECT_EQ(run.errors, "");
+        EXPECT_EQ(tree(dir.path()), before);
+        EXPECT_EQ(dir.read("resultsX.txt"), good);
+    }
+}
+
+// Windows leaves * and ? to the program, which expands them in the names of
+// data files (files only, in the order of their names); on Linux the shell
+// has expanded them, and a name that holds one is a name like any other.
+TEST(CommandLine, WildcardsInTheNamesOfDataFiles) {
+    testing_support::ScratchDir dir;
+    fs::create_directory(dir.path() / "lab");
+    fs::create_directory(dir.path() / "lab" / "old.csv");
+    for (const char* name : {"lab/b.csv", "lab/a.csv", "lab/a.txt"}) dir.write(name, good);
+    const testing_support::Run run = run_in(dir.path(), {"lab/?.csv", "lab/*.none"});
+    EXPECT_EQ(run.status, 1);
+    const fs::path lab = "lab";
+    if constexpr (std::is_same_v<fs::path::value_type, wchar_t>) {
+        EXPECT_TRUE(run.console.ends_with(line(Outcome::analysed, lab / "a.csv", lab / "a") +
+                                          line(Outcome::analysed, lab / "b.csv", lab / "b") +
+                                          line(Outcome::missing, "lab/*.none")));
+        EXPECT_TRUE(fs::exists(dir.path() / "lab" / "b" / "resultsX.txt"));
+    } else {
+        EXPECT_EQ(run.console, line(Outcome::missing, "lab/?.csv") + line(Outcome::missing, "lab/*.none"));
+    }
+}
+
+TEST(CommandLine, HelpAndVersion) {
+    testing_support::ScratchDir dir;
+    const testing_support::Run help = run_in(dir.path(), {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.console, command_line::help_text());
+    const testing_support::Run version = run_in(dir.path(), {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.console, command_line::version_line() + "\r\n");
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+// The page names the data file by its name alone, as the file system knows
+// it, whether typed at the prompt (with its folder) or given as an argument.
+TEST(CommandLine, ThePageNamesTheDataFileByItsName) {
+    testing_support::ScratchDir dir;
+    fs::create_directory(dir.path() / "lab");
+    std::ofstream(dir.path() / "lab" / fs::path(u8"πρωτεΐνη.csv"), std::ios::binary) << good;
+    std::ofstream(dir.path() / "lab" / "copper.csv", std::ios::binary) << good;
+    ASSERT_EQ(run_in(dir.path(), {fs::path(u8"lab/πρωτεΐνη.csv")}).status, 0);
+    const std::string page = slurp(dir.path() / "lab" / fs::path(u8"πρωτεΐνη") / "resultsX.html");
+    EXPECT_NE(page.find("<title>Αποτελέσματα: πρωτεΐνη.csv</title>"), std::string::npos);
+    ASSERT_EQ(testing_support::run_program(dir.path(), "lab/copper.csv\n2\n95\n\n").status, 0);
+    EXPECT_NE(dir.read("resultsX.html").find("<title>Αποτελέσματα: copper.csv</title>"), std::string::npos);
+}
+
+}  // namespace
