@@ -145,6 +145,7 @@ bool analyse(File& datafile, std::u32string_view data_file_name, float cf, float
         const intervals::Levels robust_intervals = bootstrap.robust(data, design, cf, cl, &progress);
         page.add(names.field_text(), classical, robust, summary::holds_zero_or_negative(data, used), used,
                  intervals::figures_of(classical_intervals, robust_intervals, classical, robust, cf));
+        page.name_files(names.namex_text(), names.namep_text());
         variable.close();
         shares.close();
     }

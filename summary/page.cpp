@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <span>
+#include <utility>
 
 #include "records/channel.hpp"
 #include "summary/markup.hpp"
@@ -536,6 +537,7 @@ void Page::start(std::u32string_view data_file, int nsample, float cf, float cl,
     resamples_ = resamples;
     count_ = 0;
     skipped_count_ = 0;
+    numbered_count_ = 0;
 }
 
 void Page::add(std::string_view field, const analysis::ClassicalFigures& classical,
@@ -554,6 +556,16 @@ void Page::add_not_analysed(std::string_view field, int complete) {
     std::memset(skipped.field, ' ', sizeof skipped.field);
     std::memcpy(skipped.field, field.data(), std::min(field.size(), sizeof skipped.field));
     skipped.complete = complete;
+}
+
+void Page::name_files(std::string_view namex, std::string_view namep) {
+    if (count_ == 0 || namep.find('_') == std::string_view::npos) return;
+    Numbered& numbered = numbered_[numbered_count_++];
+    numbered.row = count_ - 1;
+    for (const auto& [to, from] : {std::pair{numbered.namex, namex}, std::pair{numbered.namep, namep}}) {
+        std::memset(to, ' ', file_name);
+        std::memcpy(to, from.data(), std::min(from.size(), file_name));
+    }
 }
 
 void Page::write(records::Channel& to) const {
@@ -639,6 +651,24 @@ void Page::write(records::Channel& to) const {
     table_head(out);
     for (int i = 0; i < count_; ++i) table_row(out, rows_[i], nsample_);
     out.lines("</tbody>\n</table>\n");
+    if (numbered_count_ > 0) {
+        out.lines("<h2 id=\"files\">Αρχεία με αριθμό</h2>\n<p>Τα αρχεία αυτών των μεταβλητών θα είχαν το "
+                  "ίδιο όνομα με τα αρχεία μιας προηγούμενης (τα σύμβολα που δεν μπαίνουν σε όνομα "
+                  "αρχείου παραλείπονται και τα πεζά δεν διακρίνονται από τα κεφαλαία), γι' αυτό "
+                  "πήραν αριθμό: η αναφορά και το αρχείο ποσοστών της μεταβλητής.</p>\n<ul id=\"nf\">\n");
+        for (int i = 0; i < numbered_count_; ++i) {
+            const Numbered& n = numbered_[i];
+            out.raw("<li>");
+            out.escaped_cp1253(records::without_trailing_blanks({rows_[n.row].field, name_field}));
+            out.raw(": ");
+            out.escaped_cp1253(records::without_trailing_blanks({n.namex, file_name}));
+            out.raw(", ");
+            out.escaped_cp1253(records::without_trailing_blanks({n.namep, file_name}));
+            out.raw("</li>");
+            out.end_line();
+        }
+        out.lines("</ul>\n");
+    }
 
     out.lines("<h2 id=\"charts\">Διαγράμματα</h2>\n<p>Για κάθε μεταβλητή: τα ποσοστά της "
               "ολικής διασποράς από την ευσταθή ανάλυση (όπως στο αρχείο ποσοστών της μεταβλητής) "

@@ -24,6 +24,8 @@ inline constexpr std::string_view table_name = "resultsX.csv";
 inline constexpr std::string_view page_temporary = "resultsX.html.tmp";
 inline constexpr std::string_view table_temporary = "resultsX.csv.tmp";
 
+inline constexpr std::size_t file_name = 25;  // characters of a file name of the control file
+
 class Page {
 public:
     // The run: the data file's name alone, without its folder, as the
@@ -45,6 +47,12 @@ public:
     // The next variable in header order, not analysed for missing values:
     // it has only `complete` sites with all four values.
     void add_not_analysed(std::string_view field, int complete);
+
+    // The file names of the variable added last, as the control file gives
+    // them (blank-filled): listed on the page when its file stem took a
+    // number beside an earlier variable's stem, which the '_' before the
+    // number tells (no variable's own stem holds one).
+    void name_files(std::string_view namex, std::string_view namep);
 
     // The variables added, analysed or not.
     int variables() const { return count_ + skipped_count_; }
@@ -68,6 +76,12 @@ private:
     };
     int skipped_count_ = 0;
     Skipped skipped_[max_rows];
+    struct Numbered {
+        int row;  // in rows_
+        char namex[file_name], namep[file_name];
+    };
+    int numbered_count_ = 0;
+    Numbered numbered_[max_rows];
 };
 
 }  // namespace summary

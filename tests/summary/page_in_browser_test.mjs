@@ -273,6 +273,22 @@ function workVariables(workFile, variables, sites) {
   return found;
 }
 
+// The file names that the control file FILETP.CTL gives each variable, in
+// order: its report and its variance-share file.
+function controlNames(file, variables) {
+  const lines = fs.readFileSync(file).toString("latin1").split("\r\n");
+  return Array.from({ length: variables }, (_, v) =>
+    [lines[2 * v], lines[2 * v + 1]].map((l) => shown(decode1253(Buffer.from(l, "latin1")))));
+}
+
+// The page lists the files of every analysed variable whose file stem took
+// a number beside an earlier one's: the '_' that no stem of a name holds.
+function checkNumberedFiles(name, page, shown, files) {
+  const expected = shown.filter((w) => files[w.number - 1][1].includes("_"))
+    .map((w) => `${w.shownName}: ${files[w.number - 1][0]}, ${files[w.number - 1][1]}`);
+  check(page.numbered.join("\n") === expected.join("\n"), `${name}: numbered files ${page.numbered.join("; ")} for ${expected.join("; ")}`);
+}
+
 // Whether a variable is analysed: one that lost sites needs two complete ones.
 const analysed = (w) => w.lost === 0 || w.used >= 2;
 
@@ -295,9 +311,10 @@ const readPage = `(() => {
     Array.from(tr.cells, (td, k) => k === 2
       ? Array.from(td.querySelectorAll(".mk"), text).join(" ") : text(td)));
   const skipped = Array.from(document.querySelectorAll("#na li"), text);
+  const numbered = Array.from(document.querySelectorAll("#nf li"), text);
   const run = Array.from(document.querySelectorAll("dl dd"), text);
   const chart = document.getElementById("c");
-  if (!chart) return { rows, skipped, run, bars: [], table: !!document.getElementById("t") };
+  if (!chart) return { rows, skipped, numbered, run, bars: [], table: !!document.getElementById("t") };
   const bars = Array.from(chart.querySelectorAll("g.v"), (g) => ({
     y: g.transform.baseVal.getItem(0).matrix.f,
     name: text(g.querySelector("text.nm")),
@@ -311,7 +328,7 @@ const readPage = `(() => {
       cls: p.getAttribute("class"), x: p.getBBox().x, width: p.getBBox().width,
       title: text(p.querySelector("title")) })),
   }));
-  return { rows, skipped, bars, run, top: Number(chart.dataset.top), x: chart.dataset.x.split(" ").map(Number),
+  return { rows, skipped, numbered, bars, run, top: Number(chart.dataset.top), x: chart.dataset.x.split(" ").map(Number),
            w: Number(chart.dataset.w), table: true };
 })()`;
 
@@ -604,6 +621,7 @@ try {
       checkCharts(c.name, page, report, shown);
       checkTable(c.name, page, readTable(path.join(dir, "resultsX.csv")), report, shown);
       checkWhiskers(c.name, page, shown);
+      checkNumberedFiles(c.name, page, shown, controlNames(path.join(dir, "FILETP.CTL"), counts.variables));
       if (c.screenshot) await tab.screenshot(path.join(out, c.screenshot), 1600);
       if (shown.length > 0) await checkSorting(c.name, tab, shown.map((w) => w.number));
       check(tab.errors.length === 0, `${c.name}: ${tab.errors.join("; ")}`);
