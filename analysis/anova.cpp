@@ -1,5 +1,6 @@
-// Classical balanced nested analysis of variance of one variable: samples
-// nested in sites, analyses nested in samples.
+// Classical nested analysis of variance of one variable: samples nested in
+// sites, analyses nested in samples; the balanced design, or the staggered
+// one whose second sample has a single analysis.
 //
 // Arithmetic: every quantity is a float; each formula is evaluated in the x87
 // extended format from its float operands and exact counts, in the order
@@ -41,8 +42,18 @@ float factor(float cf, float s) {
 
 // The figures within sites, common to the raw values and their logarithms.
 struct Within {
-    float ssb, sse, msb, mse, se, sb, sm, smo;
+    float ssb, sse, msb, mse, var_b, se, sb, sm, smo;
 };
+
+// The standard deviations from the mean square within samples and the
+// sampling variance.
+Within deviations(Within w) {
+    w.se = narrow(std::sqrt(wide(w.mse)));
+    w.sb = narrow(std::sqrt(wide(w.var_b)));
+    w.sm = narrow(wide(w.sb) * wide(w.sb) + wide(w.se) * wide(w.se));
+    w.smo = narrow(std::sqrt(wide(w.sm)));
+    return w;
+}
 
 // The figures from the two sums of squares, S between samples and sse
 // within samples.
@@ -52,13 +63,8 @@ Within figures(float s, float sse, Design d) {
     w.sse = sse;
     w.msb = narrow(wide(w.ssb) / count(d.nlabs * (d.nbatch - 1)));
     w.mse = narrow(wide(w.sse) / count(d.nlabs * d.nbatch * (d.nreps - 1)));
-    w.se = narrow(std::sqrt(wide(w.mse)));
-    const float var_b =
-        narrow(zero_rule(wide(w.msb) - wide(w.mse)) / count(d.nreps));
-    w.sb = narrow(std::sqrt(wide(var_b)));
-    w.sm = narrow(wide(w.sb) * wide(w.sb) + wide(w.se) * wide(w.se));
-    w.smo = narrow(std::sqrt(wide(w.sm)));
-    return w;
+    w.var_b = narrow(zero_rule(wide(w.msb) - wide(w.mse)) / count(d.nreps));
+    return deviations(w);
 }
 
 // Fills batch (sample means) and labs (site means) from table and returns the
@@ -138,6 +144,44 @@ bool within_pairs(const Table& table, Design d, float (&batch)[mlabs][mbatch],
     return true;
 }
 
+// The staggered design of n sites, values y11 and y12 of the first sample
+// and y21 of the second, in sequential sums of squares:
+//   analytical  SS_A = sum (y11 - y12)^2 / 2,        n degrees of freedom
+//   sampling    SS_S = sum (2/3) (b1 - y21)^2,       n degrees of freedom
+//               with b1 = (y11 + y12) / 2
+//   sites       SS_T = 3 sum (m_i - m)^2,            n - 1 degrees of freedom
+//               with m_i the mean of the site's three values, m of all 3n.
+// Since E(MS_S) = va + (4/3) vs and E(MS_T) = va + (5/3) vs + 3 vt, the
+// sampling variance is (3/4)(MS_S - MS_A) and the between-site variance
+// (MS_T - MS_A - (5/3) vs) / 3, each by the zero rule. Fills batch (b1 and
+// y21) and labs (m_i) and returns the figures within sites.
+Within staggered_within(const Table& table, int n, float (&batch)[mlabs][mbatch],
+                        float (&labs)[mlabs]) {
+    float ssa = 0.0f;
+    float sss = 0.0f;
+    for (int i = 0; i < n; ++i) {
+        const float y11 = table[i][0][0];
+        const float y12 = table[i][0][1];
+        const float y21 = table[i][1][0];
+        const float two = add(add(0.0f, wide(y11)), wide(y12));
+        const float b1 = narrow(wide(two) / 2);
+        batch[i][0] = b1;
+        batch[i][1] = y21;
+        labs[i] = narrow(wide(add(two, wide(y21))) / 3);
+        const ext a = wide(y11) - wide(y12);
+        ssa = add(ssa, (a * a) / 2);
+        const ext s = wide(b1) - wide(y21);
+        sss = add(sss, ((s * s) * 2) / 3);
+    }
+    Within w{};
+    w.ssb = sss;
+    w.sse = ssa;
+    w.msb = narrow(wide(sss) / count(n));
+    w.mse = narrow(wide(ssa) / count(n));
+    w.var_b = narrow((zero_rule(wide(w.msb) - wide(w.mse)) * 3) / 4);
+    return deviations(w);
+}
+
 }  // namespace
 
 ClassicalFigures anova(const Table& data, const Table& dataln, Design d, float cf,
@@ -155,7 +199,35 @@ struct Raw {
     float ybar, ssl, msl, sl;
 };
 
+// raw_figures of the staggered design.
+Raw staggered_raw(const Table& data, Design d, Work& work) {
+    Raw r{};
+    r.within = staggered_within(data, d.nlabs, work.batch, work.labs);
+    float sum = 0.0f;
+    for (int i = 0; i < d.nlabs; ++i) {
+        sum = add(sum, wide(data[i][0][0]));
+        sum = add(sum, wide(data[i][0][1]));
+        sum = add(sum, wide(data[i][1][0]));
+    }
+    r.ybar = narrow(wide(sum) / count(3 * d.nlabs));
+    float s = 0.0f;
+    for (int i = 0; i < d.nlabs; ++i) {
+        const ext dev = wide(work.labs[i]) - wide(r.ybar);
+        s = add(s, dev * dev);
+    }
+    r.ssl = narrow(count(3) * wide(s));
+    r.msl = narrow(wide(r.ssl) / count(d.nlabs - 1));
+    const float var_l = narrow(
+        zero_rule((wide(r.msl) - wide(r.within.mse)) - (wide(r.within.var_b) * 5) / 3) / 3);
+    r.sl = narrow(std::sqrt(wide(var_l)));
+    work.msl = r.msl;
+    work.msb = r.within.msb;
+    work.mse = r.within.mse;
+    return r;
+}
+
 Raw raw_figures(const Table& data, Design d, Work& work, classical::Form form) {
+    if (d.staggered) return staggered_raw(data, d, work);
     const bool pairs = form == classical::Form::fast && d.nbatch == 2 && d.nreps == 2;
     Raw r{};
     const bool fast = pairs && within_pairs(data, d, work.batch, work.labs, work, r.within);
@@ -203,7 +275,9 @@ ClassicalFigures classical::anova(const Table& data, const Table& dataln, Design
     const Within& raw = r.within;
     const bool pairs = form == Form::fast && d.nbatch == 2 && d.nreps == 2;
     Within ln;
-    if (!pairs || !within_pairs(dataln, d, work.batchln, work.labsln, work, ln)) {
+    if (d.staggered) {
+        ln = staggered_within(dataln, d.nlabs, work.batchln, work.labsln);
+    } else if (!pairs || !within_pairs(dataln, d, work.batchln, work.labsln, work, ln)) {
         ln = within_sites(dataln, d, work.batchln, work.labsln);
     }
     const float ybar = r.ybar, ssl = r.ssl, sl = r.sl;

@@ -18,10 +18,15 @@ inline constexpr int mrep = 5;      // duplicate analyses per sample (2 used)
 using Table = float[mlabs][mbatch][mrep];
 
 // nlabs * nbatch * nreps must not exceed median_capacity (below).
+//
+// The staggered (unbalanced) design has two samples of a site, the first
+// analysed twice and the second once: table[i][0][0], table[i][0][1] and
+// table[i][1][0] (nbatch = nreps = 2; table[i][1][1] is not used).
 struct Design {
     int nlabs;   // sites, 0 to mlabs
     int nbatch;  // samples per site (2), 1 to mbatch
     int nreps;   // analyses per sample (2), 1 to mrep
+    bool staggered = false;
 };
 
 // The figures of the classical block, each the 32-bit value its row prints.

@@ -26,6 +26,8 @@ constexpr float c = 1.5f;           // clipping constant
 constexpr float beta = 0.7785f;     // consistency factor of the scale
 constexpr float mad_factor = 1.483f;
 constexpr float sqrt2 = 1.4142135f;
+constexpr ext staggered_analytical = 1.5L;  // analytical variances in the sampling
+                                            // mean square of the staggered design
 
 // Clipping factor c * sqrt(df / n) of a level with n units per group.
 float clipping(int df, int n) {
@@ -51,25 +53,34 @@ RobustFigures robust::ranova(const Table& data, Design d, float cf, Work& w, Pas
     RobustFigures f{};
 
     // Analytical level: locations batch(i,j), residuals of the analyses. The
-    // level works on packed copies of data and batch.
+    // level works on packed copies of data and batch. In the staggered
+    // design only the first sample of a site has two analyses: the level
+    // takes the first samples alone, and the second sample's location stays
+    // its single value.
+    const int analysed = d.staggered ? 1 : nbatch;  // samples of a site in the level
     int l = 0;
     for (int i = 0; i < nlabs; ++i) {
-        for (int j = 0; j < nbatch; ++j) {
-            t.locations[i * nbatch + j] = w.batch[i][j];
+        for (int j = 0; j < analysed; ++j) {
+            t.locations[i * analysed + j] = w.batch[i][j];
             for (int k = 0; k < nreps; ++k) {
                 t.values[l] = data[i][j][k];
                 w.ws[l++] = narrow(std::fabs(wide(data[i][j][k]) - wide(w.batch[i][j])));
             }
         }
     }
-    float as = median(w.ws, nlabs * nbatch * nreps, w);
+    float as = median(w.ws, nlabs * analysed * nreps, w);
     if (as <= 0) as = narrow(std::sqrt(wide(w.mse)));
     const Level analytical{
-        t.values, nlabs * nbatch, nreps, clipping(nreps - 1, nreps),
-        ((count(nreps - 1) * wide(beta)) * count(nbatch)) * count(nlabs), false};
+        t.values, nlabs * analysed, nreps, clipping(nreps - 1, nreps),
+        ((count(nreps - 1) * wide(beta)) * count(analysed)) * count(nlabs), false};
     record(f, 0, iterate(analytical, as, t.locations, t, pass));
     for (int i = 0; i < nlabs; ++i) {
-        for (int j = 0; j < nbatch; ++j) w.batch[i][j] = t.locations[i * nbatch + j];
+        for (int j = 0; j < analysed; ++j) w.batch[i][j] = t.locations[i * analysed + j];
+    }
+    if (analysed != nbatch) {
+        for (int i = 0; i < nlabs; ++i) {
+            for (int j = 0; j < nbatch; ++j) t.locations[i * nbatch + j] = w.batch[i][j];
+        }
     }
     w.mse = narrow(wide(as) * wide(as));
 
@@ -105,7 +116,11 @@ RobustFigures robust::ranova(const Table& data, Design d, float cf, Work& w, Pas
 
     // Components.
     const float se = narrow(std::sqrt(wide(w.mse)));
-    const float var_b = narrow(zero_rule(wide(w.msb) - wide(w.mse)) / count(nreps));
+    // A single analysis adds a whole analytical variance to the location of
+    // a staggered site's second sample: its sampling level holds 1.5 of it.
+    const ext within = d.staggered ? wide(w.msb) - staggered_analytical * wide(w.mse)
+                                   : wide(w.msb) - wide(w.mse);
+    const float var_b = narrow(zero_rule(within) / count(nreps));
     const float sb = narrow(std::sqrt(wide(var_b)));
     const float var_l =
         narrow(zero_rule(wide(w.msl) - wide(w.msb)) / count(nbatch * nreps));

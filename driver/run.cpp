@@ -113,26 +113,31 @@ bool analyse(File& datafile, std::u32string_view data_file_name, float cf, float
     for (int ib = 1; ib <= nb; ++ib) {
         intake::read_names(anov, anovln, control, names);
         // A variable that lost sites to missing values is analysed on its
-        // complete sites, if it has enough of them; its values are read
-        // first, to know how many.
+        // complete sites in the balanced design, or on its sites with three
+        // values and its complete ones in the staggered design, if it has
+        // enough of them.
         const bool lost = missing.lost_sites(ib - 1);
+        const bool staggered = lost && missing.staggered_design(ib - 1);
         int used = nlabs;
         if (lost) {
             intake::read_values_with_gaps(anov, anovln, nlabs, data, dataln, gaps);
-            used = intake::keep_complete_sites(data, dataln, gaps, nlabs);
+            used = staggered ? intake::keep_staggered_sites(data, dataln, gaps, nlabs)
+                             : intake::keep_complete_sites(data, dataln, gaps, nlabs);
             if (used < intake::min_complete_sites) {
-                page.add_not_analysed(names.field_text(), used);
+                page.add_not_analysed(names.field_text(), missing.complete[ib - 1]);
                 continue;
             }
         }
-        const analysis::Design design{used, 2, 2};
+        const analysis::Design design{used, 2, 2, staggered};
         variable.open(names.namex_text());
         shares.open(names.namep_text());
         report::write_header_rows(results, variable, names.field_text(), used, cf);
         if (!lost) intake::read_values(anov, anovln, nlabs, data, dataln);
         const analysis::ClassicalFigures classical = analysis::anova(data, dataln, design, cf, work);
         const intervals::Classical classical_intervals =
-            intervals::classical(intervals::balanced(work.msb, work.mse, design.nlabs), cl);
+            intervals::classical(staggered ? intervals::staggered(work.msb, work.mse, design.nlabs)
+                                           : intervals::balanced(work.msb, work.mse, design.nlabs),
+                                 cl);
         report::write_classical_block(results, variable, classical, cl);
         const analysis::RobustFigures robust = analysis::ranova(data, design, cf, work);
         if (robust.unsettled) {
@@ -144,7 +149,7 @@ bool analyse(File& datafile, std::u32string_view data_file_name, float cf, float
         progress.variable(ib);
         const intervals::Levels robust_intervals = bootstrap.robust(data, design, cf, cl, &progress);
         page.add(names.field_text(), classical, robust, summary::holds_zero_or_negative(data, used), used,
-                 intervals::figures_of(classical_intervals, robust_intervals, classical, robust, cf));
+                 intervals::figures_of(classical_intervals, robust_intervals, classical, robust, cf), staggered);
         page.name_files(names.namex_text(), names.namep_text());
         variable.close();
         shares.close();

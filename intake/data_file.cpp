@@ -1,6 +1,7 @@
 #include "intake/data_file.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <string>
 
 #include "analysis/logarithm.hpp"
@@ -37,9 +38,10 @@ void close_block() {
 // A block that says the file has the wrong shape, why (one record written by
 // a layout), what to do, and that the run stops.
 void stop_block(std::initializer_list<records::Field> why, std::initializer_list<records::Item> items,
-                std::string_view advice = check_and_retry) {
+                std::string_view advice = check_and_retry, std::string_view also = {}) {
     write_line(console_out(), wrong_shape);
     records::write_formatted(console_out(), why, items);
+    if (!also.empty()) write_line(console_out(), also);
     write_line(console_out(), advice);
     write_line(console_out(), will_stop);
     close_block();
@@ -103,7 +105,10 @@ void check_row_count(int isam) {
     if (isam % 4 == 0) return;
     stop_block({records::fields::literal(
                    greek::console<"ΤΟ ΠΛΗΘΟΣ ΤΩΝ ΓΡΑΜΜΩΝ ΤΟΥ ΑΡΧΕΙΟΥ ΤΩΝ ΔΕΔΟΜΕΝΩΝ ΔΕΝ ΕΙΝΑΙ ΠΟΛΛΑΠΛΑΣΙΟ ΤΟΥ 4">)},
-               {});
+               {}, check_and_retry,
+               isam % 3 == 0
+                   ? greek::console<"ΑΝ ΛΕΙΠΕΙ ΜΙΑ ΤΙΜΗ ΑΝΑ ΘΕΣΗ, ΑΦΗΣΤΕ ΚΕΝΟ ΤΟ ΚΕΛΙ ΤΗΣ: 4 ΓΡΑΜΜΕΣ ΑΝΑ ΘΕΣΗ">
+                   : std::string_view{});
     records::orderly_stop();
 }
 
@@ -146,12 +151,25 @@ void missing_value_notices(const Header& header, const MissingValues& missing, i
         line += greek::console<" ΕΧΕΙ ΚΕΝΑ ΚΕΛΙΑ - ">;
         const std::string complete = std::to_string(missing.complete[j]);
         const std::string sites = std::to_string(nsample);
-        if (missing.complete[j] >= min_complete_sites) {
+        if (missing.analysed_sites(j) >= min_complete_sites) {
             line += greek::console<"ΑΝΑΛΥΕΤΑΙ ΣΕ ">;
-            line += complete;
+            line += std::to_string(missing.analysed_sites(j));
             line += greek::console<" ΑΠΟ ΤΙΣ ">;
             line += sites;
-            line += greek::console<" ΘΕΣΕΙΣ">;
+            line += greek::console<" ΘΕΣΕΙΣ, ">;
+            if (!missing.staggered_design(j)) {
+                line += greek::console<"ΙΣΟΡΡΟΠΗΜΕΝΟΣ ΣΧΕΔΙΑΣΜΟΣ">;
+            } else {
+                line += greek::console<"ΜΗ ΙΣΟΡΡΟΠΗΜΕΝΟΣ ΣΧΕΔΙΑΣΜΟΣ">;
+                // A complete site gives up its second sample's second analysis.
+                const int unused = missing.complete[j];
+                if (unused == 1) line += greek::console<" (ΔΕΝ ΧΡΗΣΙΜΟΠΟΙΕΙΤΑΙ 1 ΤΙΜΗ)">;
+                if (unused > 1) {
+                    line += greek::console<" (ΔΕΝ ΧΡΗΣΙΜΟΠΟΙΟΥΝΤΑΙ ">;
+                    line += std::to_string(unused);
+                    line += greek::console<" ΤΙΜΕΣ)">;
+                }
+            }
         } else {
             line += greek::console<"ΔΕΝ ΑΝΑΛΥΕΤΑΙ (ΠΛΗΡΕΙΣ ΘΕΣΕΙΣ: ">;
             line += complete;
@@ -224,8 +242,11 @@ void reade(records::File& data, SpreadsheetForm form, const Header& header, Meas
         }
     }
     for (int j = 0; j < ncol; ++j) {
-        if (missing.any[j])
-            missing.complete[j] = static_cast<int>(std::count(missing.rows[j], missing.rows[j] + nsample, 0));
+        if (!missing.any[j]) continue;
+        const std::uint8_t* rows = missing.rows[j];
+        missing.complete[j] = static_cast<int>(std::count(rows, rows + nsample, 0));
+        missing.staggered[j] = static_cast<int>(
+            std::count_if(rows, rows + nsample, [](std::uint8_t gap) { return std::popcount(gap) == 1u; }));
     }
 
     using records::fields::integer;

@@ -56,7 +56,9 @@ inline constexpr int refused_status = 1;
 void refuse_beyond_limits(HeaderCommas commas, int isam);
 
 // The row-count check: a count that is not a multiple of 4 ends the run in
-// an orderly stop after its message block and a pause.
+// an orderly stop after its message block and a pause. A count that is a
+// multiple of 3 gets a line on the staggered design, which keeps four rows
+// a site.
 void check_row_count(int isam);
 
 // The values that the data rows leave empty: a null value (an empty field,
@@ -66,8 +68,15 @@ struct MissingValues {
     bool any[md];               // column j has a null value
     std::uint8_t rows[md][nd];  // of such a column, per site its rows with a null value (bit k: row k + 1)
     int complete[md];           // of such a variable, its sites with all four values
+    int staggered[md];          // of such a variable, its sites with three values
 
     bool lost_sites(int j) const { return any[j]; }
+    // Whether such a variable is analysed in the staggered design: over its
+    // sites with three values and its complete ones, when the former are
+    // more; else in the balanced design over its complete sites.
+    bool staggered_design(int j) const { return staggered[j] > complete[j]; }
+    // The sites such a variable is analysed on, if at least min_complete_sites.
+    int analysed_sites(int j) const { return staggered_design(j) ? staggered[j] + complete[j] : complete[j]; }
 };
 
 // Reads the nsample * 4 data rows into a and their natural logarithms into
@@ -84,8 +93,8 @@ struct MissingValues {
 void reade(records::File& data, SpreadsheetForm form, const Header& header, MeasurementTable& a,
            MeasurementTable& aln, int nsample, int ncol, MissingValues& missing);
 
-// Whether a variable that lost sites to missing values has enough complete
-// sites to be analysed: at least two.
+// Whether a variable that lost sites to missing values has enough sites to
+// be analysed (MissingValues::analysed_sites): at least two.
 inline constexpr int min_complete_sites = 2;
 
 // The pause: waits until the user ends a line with Enter.

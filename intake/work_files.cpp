@@ -1,6 +1,7 @@
 #include "intake/work_files.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <string>
 
 #include "records/ascii.hpp"
@@ -208,6 +209,34 @@ int keep_complete_sites(analysis::Table& data, analysis::Table& dataln, const Si
         ++used;
     }
     return used;
+}
+
+int keep_staggered_sites(analysis::Table& data, analysis::Table& dataln, const SiteGaps& gaps,
+                         int nlabs) {
+    const auto arrange = [&gaps, nlabs](analysis::Table& t) {
+        int used = 0;
+        for (int i = 0; i < nlabs; ++i) {
+            const unsigned gap = gaps[i];
+            if (std::popcount(gap) > 1) continue;
+            // The values by row: the first sample's two, then the second's.
+            const float v[4] = {t[i][0][0], t[i][0][1], t[i][1][0], t[i][1][1]};
+            // The first sample has the single value: the samples swap.
+            const bool swap = (gap & 0b0011u) != 0;
+            const float* twice = swap ? v + 2 : v;
+            const float* once = swap ? v : v + 2;
+            const unsigned once_gap = swap ? gap : gap >> 2;  // 0: a complete site
+            t[used][0][0] = twice[0];
+            t[used][0][1] = twice[1];
+            // The second sample's place of a second analysis holds its one
+            // value again, so that a look at the site's values sees only
+            // values the analysis uses.
+            t[used][1][0] = t[used][1][1] = once_gap == 0b01u ? once[1] : once[0];
+            ++used;
+        }
+        return used;
+    };
+    arrange(dataln);
+    return arrange(data);
 }
 
 }  // namespace intake

@@ -106,4 +106,13 @@ void read_values_with_gaps(records::Channel& anov, records::Channel& anovln, int
 int keep_complete_sites(analysis::Table& data, analysis::Table& dataln, const SiteGaps& gaps,
                         int nlabs);
 
+// Moves the sites of the staggered design to the front of data and dataln,
+// in site order, and returns how many there are: the sites with at most one
+// value missing. Each holds the sample with two values first (the samples
+// swap where the missing value lies in the first) and its other sample's
+// single value as [1][0] (a complete site: its second sample's first
+// analysis), repeated in [1][1].
+int keep_staggered_sites(analysis::Table& data, analysis::Table& dataln, const SiteGaps& gaps,
+                         int nlabs);
+
 }  // namespace intake

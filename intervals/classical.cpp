@@ -53,7 +53,11 @@ double t_quantile(double q, double nu) {
 }
 
 MeanSquares balanced(float msb, float mse, int sites) {
-    return {msb, mse, 0.5, 0.5, static_cast<double>(sites), 2.0 * sites, sites};
+    return {msb, mse, 0.5, 0.5, 0.5, static_cast<double>(sites), 2.0 * sites, sites};
+}
+
+MeanSquares staggered(float msb, float mse, int sites) {
+    return {msb, mse, 0.75, 0.75, 0.25, static_cast<double>(sites), static_cast<double>(sites), sites};
 }
 
 Classical classical(const MeanSquares& m, float p) {
@@ -89,11 +93,13 @@ Classical classical(const MeanSquares& m, float p) {
 
     // Measurement variance: a sum of mean squares, and its effective degrees
     // of freedom.
-    const double sum = ws + wa;
+    const double wa_sum = m.w_a_sum * ms_a;
+    const double sum = ws + wa_sum;
     if (sum != 0) {
-        c.variance.measurement = interval(sum - std::sqrt(g_s * g_s * ws * ws + g_a * g_a * wa * wa),
-                                          sum + std::sqrt(h_s * h_s * ws * ws + h_a * h_a * wa * wa));
-        c.nu_eff = sum * sum / (ws * ws / m.nu_s + wa * wa / m.nu_a);
+        c.variance.measurement =
+            interval(sum - std::sqrt(g_s * g_s * ws * ws + g_a * g_a * wa_sum * wa_sum),
+                     sum + std::sqrt(h_s * h_s * ws * ws + h_a * h_a * wa_sum * wa_sum));
+        c.nu_eff = sum * sum / (ws * ws / m.nu_s + wa_sum * wa_sum / m.nu_a);
         c.k_nu = static_cast<float>(t_quantile(1 - a, c.nu_eff));
     }
     return c;

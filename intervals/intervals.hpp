@@ -35,17 +35,20 @@ struct Levels {
 
 // The mean squares of a variable's classical analysis and how its variances
 // are made of them: the sampling variance w_s*ms_s - w_a*ms_a, the
-// analytical variance ms_a and the measurement variance w_s*ms_s + w_a*ms_a;
-// nu_s and nu_a are their degrees of freedom. The balanced duplicate design
-// of n sites has w_s = w_a = 1/2, nu_s = n and nu_a = 2n.
+// analytical variance ms_a and the measurement variance w_s*ms_s +
+// w_a_sum*ms_a; nu_s and nu_a are their degrees of freedom. The balanced
+// duplicate design of n sites has w_s = w_a = w_a_sum = 1/2, nu_s = n and
+// nu_a = 2n; the staggered design w_s = w_a = 3/4, w_a_sum = 1/4 and
+// nu_s = nu_a = n.
 struct MeanSquares {
     float ms_s, ms_a;
-    double w_s, w_a;
+    double w_s, w_a, w_a_sum;
     double nu_s, nu_a;
     int sites;
 };
 
 MeanSquares balanced(float msb, float mse, int sites);
+MeanSquares staggered(float msb, float mse, int sites);
 
 // The classical intervals of the variances at confidence level p (percent)
 // and the coverage factor from the effective degrees of freedom of the

@@ -110,6 +110,7 @@ Marks marks_of(const Row& row) {
     marks.unsettled = row.unsettled;
     marks.nonpositive = row.nonpositive;
     marks.lost_sites = row.lost_sites;
+    marks.staggered = row.staggered;
     marks.differ = differ_by_more_than_1_5(row.figure[measurement_robust],
                                            row.figure[measurement_classical]);
     marks.few_sites = interval_beyond_twice(row.interval.robust.measurement, row.figure[measurement_robust]);

@@ -55,6 +55,7 @@ struct Row {
     int number;        // its place among the data file's variables, from 1
     int sites;         // the sites the analyses used
     bool lost_sites;   // fewer than the run's, for missing values
+    bool staggered;    // analysed in the staggered design
     intervals::Figures interval;
 };
 
@@ -109,8 +110,9 @@ struct Marks {
                         // numbers, nor do the derived shares of the
                         // measurement variance, NaN when it is zero
     bool lost_sites;    // analysed on fewer sites than the run has
+    bool staggered;     // analysed in the staggered design
     bool any() const {
-        return unsettled || nonpositive || differ || few_sites || not_a_number || lost_sites;
+        return unsettled || nonpositive || differ || few_sites || not_a_number || lost_sites || staggered;
     }
 };
 

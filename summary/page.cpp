@@ -143,6 +143,11 @@ constexpr MarkText not_a_number_mark{"NaN", "τιμές που δεν είναι
 constexpr MarkText lost_sites_mark{
     "n/N", "κενά κελιά: η μεταβλητή αναλύθηκε μόνο στις n θέσεις που έχουν και τις τέσσερις τιμές "
            "της, από τις N θέσεις του αρχείου"};
+constexpr MarkText staggered_mark{
+    "◐", "μη ισορροπημένος σχεδιασμός: η μεταβλητή αναλύθηκε στις θέσεις με τρεις τιμές (το ένα "
+         "δείγμα αναλυμένο δύο φορές, το άλλο μία) και στις πλήρεις, από τις τρεις πρώτες τιμές "
+         "τους· χωρίς αυτή τη σήμανση, ισορροπημένος σχεδιασμός (δύο δείγματα ανά θέση, το καθένα "
+         "αναλυμένο δύο φορές)"};
 
 void mark(Out& out, const MarkText& m) {
     out.raw("<span class=\"mk\" title=\"");
@@ -269,6 +274,7 @@ void table_row(Out& out, const Row& row, int nsample) {
     if (marks.few_sites) mark(out, few_sites_mark);
     if (marks.not_a_number) mark(out, not_a_number_mark);
     if (marks.lost_sites) lost_sites(out, row.sites, nsample);
+    if (marks.staggered) mark(out, staggered_mark);
     out.raw("</td>");
     Cell cells[table_cells];
     table_cells_of(row, cells);
@@ -542,12 +548,13 @@ void Page::start(std::u32string_view data_file, int nsample, float cf, float cl,
 
 void Page::add(std::string_view field, const analysis::ClassicalFigures& classical,
                const analysis::RobustFigures& robust, bool nonpositive, int sites,
-               const intervals::Figures& interval) {
+               const intervals::Figures& interval, bool staggered) {
     if (count_ + skipped_count_ >= max_rows) return;
     Row& row = rows_[count_];
     row = row_of(field, classical, robust, nonpositive, sites, interval);
     row.number = ++count_ + skipped_count_;
     row.lost_sites = sites < nsample_;
+    row.staggered = staggered;
 }
 
 void Page::add_not_analysed(std::string_view field, int complete) {
@@ -637,9 +644,11 @@ void Page::write(records::Channel& to) const {
               "διασποράς μέτρησης (κατανομή t), με τη διευρυμένη σχετική αβεβαιότητα μέτρησης που "
               "δίνει· με λίγους βαθμούς ελευθερίας ο συντελεστής 2 την υποεκτιμά.</p>\n<ul>\n");
     const bool lost = std::any_of(rows_, rows_ + count_, [](const Row& row) { return row.lost_sites; });
+    const bool staggered = std::any_of(rows_, rows_ + count_, [](const Row& row) { return row.staggered; });
     for (const MarkText* m : {&unsettled_mark, &nonpositive_mark, &differ_mark, &few_sites_mark,
-                              &not_a_number_mark, &lost_sites_mark}) {
+                              &not_a_number_mark, &lost_sites_mark, &staggered_mark}) {
         if (m == &lost_sites_mark && !lost) continue;
+        if (m == &staggered_mark && !staggered) continue;
         out.raw("<li>");
         mark(out, *m);
         out.raw(' ');

@@ -38,11 +38,12 @@ public:
     // The next variable in header order: its 18-character name field (code
     // page 1253), its figures, whether one of its values is zero or
     // negative, the sites it was analysed on (fewer than the run's when it
-    // lost sites to missing values) and its intervals. Beyond max_rows
-    // variables nothing is added.
+    // lost sites to missing values), its intervals and whether it was
+    // analysed in the staggered design. Beyond max_rows variables nothing
+    // is added.
     void add(std::string_view field, const analysis::ClassicalFigures& classical,
              const analysis::RobustFigures& robust, bool nonpositive, int sites,
-             const intervals::Figures& interval = {});
+             const intervals::Figures& interval = {}, bool staggered = false);
 
     // The next variable in header order, not analysed for missing values:
     // it has only `complete` sites with all four values.

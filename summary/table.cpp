@@ -116,6 +116,7 @@ void write_table(records::Channel& to, std::span<const Row> rows, int nsample, f
             (symbols += symbols.empty() ? "" : " ") += std::to_string(row.sites);
             (symbols += '/') += std::to_string(nsample);
         }
+        if (marks.staggered) (symbols += symbols.empty() ? "" : " ") += "◐";
         line += symbols;
         line += "\r\n";
         to.put(line, where);

@@ -62,8 +62,10 @@ struct Variable {
     ClassicalFigures classical{};
     RobustFigures robust{};
 
+    bool staggered = false;
+
     void analyse(float cf = 2.0f) {
-        const analysis::Design design{nlabs, 2, 2};
+        const analysis::Design design{nlabs, 2, 2, staggered};
         classical = analysis::anova(data, dataln, design, cf, work);
         robust = analysis::ranova(data, design, cf, work);
     }
@@ -461,6 +463,91 @@ TEST(Classical, RawEntryLeavesWhatAnovaLeaves) {
         ASSERT_EQ(bits(a.var_b), bits(b.var_b)) << what;
         ASSERT_EQ(bits(a.var_e), bits(b.var_e)) << what;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The staggered design: the first sample of a site analysed twice, the
+// second once (its second analysis, data[i][1][1], not used).
+std::unique_ptr<Variable> staggered(const std::vector<Site>& sites) {
+    auto v = variable(sites);
+    v->staggered = true;
+    v->analyse();
+    return v;
+}
+
+// Agreement to 6 significant digits.
+void expect_6_digits(float got, double want, const char* what) {
+    EXPECT_NEAR(got, want, 5e-6 * std::fabs(want)) << what;
+}
+
+TEST(Staggered, ClassicalWorkedExampleOfThreeSites) {
+    // Sites (y11, y12, y21): (10, 12, 15), (20, 21, 25), (30, 33, 29).
+    const auto v = staggered({{10, 12, 15, 0}, {20, 21, 25, 0}, {30, 33, 29, 0}});
+    const ClassicalFigures& c = v->classical;
+    // The mean squares: the sums of squares over n, n and n - 1.
+    expect_6_digits(c.sse / 3, 2.333333, "MS_A");
+    expect_6_digits(c.ssb / 3, 9.444444, "MS_S");
+    expect_6_digits(c.ssl / 2, 252.3333, "MS_T");
+    expect_6_digits(c.var_e, 2.333333, "analytical variance");
+    expect_6_digits(c.var_b, 5.333333, "sampling variance");
+    expect_6_digits(c.var_l, 80.37037, "between-site variance");
+    expect_row("row 10, the mean of the nine values", {c.ybar}, {"21.666666"});
+}
+
+TEST(Staggered, ZeroRuleAppliesToTheSamplingVarianceBeforeTheSites) {
+    // The second samples agree with the first samples' means: MS_S = 0, so
+    // the sampling variance is 0 and the between-site one is
+    // (MS_T - MS_A) / 3, not raised by a negative sampling variance.
+    const auto v = staggered({{10, 12, 11, 0}, {20, 24, 22, 0}, {30, 30, 30, 0}});
+    const ClassicalFigures& c = v->classical;
+    EXPECT_EQ(c.var_b, 0.0f);
+    expect_6_digits(c.var_l, (c.ssl / 2.0 - c.sse / 3.0) / 3.0, "between-site variance");
+}
+
+TEST(Staggered, TheSecondSamplesSecondAnalysisIsNotUsed) {
+    const std::vector<Site> sites = generated::many_sites(40);
+    std::vector<Site> other = sites;
+    for (Site& s : other) s[3] = s[3] * 7 + 100;
+    const auto a = staggered(sites);
+    const auto b = staggered(other);
+    const float ClassicalFigures::*classical[] = {&ClassicalFigures::ssl, &ClassicalFigures::ssb,
+                                                  &ClassicalFigures::sse, &ClassicalFigures::sl,
+                                                  &ClassicalFigures::sb,  &ClassicalFigures::se,
+                                                  &ClassicalFigures::fac_m, &ClassicalFigures::ybar};
+    for (const auto f : classical) EXPECT_EQ(a->classical.*f, b->classical.*f);
+    const float RobustFigures::*robust[] = {&RobustFigures::sl, &RobustFigures::sb, &RobustFigures::se,
+                                            &RobustFigures::am, &RobustFigures::eu_rel};
+    for (const auto f : robust) EXPECT_EQ(a->robust.*f, b->robust.*f);
+    // And the design differs from the balanced one on the same values.
+    EXPECT_NE(a->classical.se, analysed(sites)->classical.se);
+}
+
+TEST(Staggered, RobustFiguresOfCleanAndOutlyingSites) {
+    // Without outliers the robust figures stay near the classical ones; an
+    // outlying single analysis of one second sample moves the classical
+    // sampling deviation far more than the robust one.
+    std::vector<Site> sites;
+    generated::Numbers numbers(11u);
+    for (int i = 0; i < 20; ++i) {
+        const float site = 100 + 20 * numbers.unit();
+        const float first = site + 2 * numbers.unit();
+        const float second = site + 2 * numbers.unit();
+        sites.push_back({first + numbers.unit(), first + numbers.unit(), second + numbers.unit(), 0});
+    }
+    const auto clean = staggered(sites);
+    EXPECT_FALSE(clean->robust.unsettled);
+    EXPECT_NEAR(clean->robust.se, clean->classical.se, 0.25 * clean->classical.se);
+    EXPECT_NEAR(clean->robust.sb, clean->classical.sb, 0.5 * clean->classical.sb);
+    sites[7][2] += 40;
+    const auto outlying = staggered(sites);
+    EXPECT_GT(outlying->classical.sb, 3 * clean->classical.sb);
+    EXPECT_LT(outlying->robust.sb, 1.5 * clean->robust.sb);
+    // The analytical level sees only the first samples: the outlier leaves
+    // it as it was.
+    EXPECT_EQ(outlying->robust.se, clean->robust.se);
 }
 
 }  // namespace

@@ -462,7 +462,8 @@ struct Variable {
             }
         }
     }
-    analysis::Design design() const { return {nlabs, 2, 2}; }
+    bool staggered = false;
+    analysis::Design design() const { return {nlabs, 2, 2, staggered}; }
 
     RobustFigures analyse(analysis::robust::Pass pass) {
         analysis::anova(data, dataln, design(), 2.0f, work);
@@ -510,9 +511,11 @@ const std::vector<Site> nan_sites = {{10.1f, 10.3f, 10.9f, 11.2f},
 // Whole robust analyses with fast and with plain passes.
 class Both {
 public:
-    void expect_fast_equals_plain(const std::vector<Site>& sites, const std::string& what) {
+    void expect_fast_equals_plain(const std::vector<Site>& sites, const std::string& what,
+                                  bool staggered = false) {
         fast_->load(sites);
         plain_->load(sites);
+        fast_->staggered = plain_->staggered = staggered;
         expect_same_figures(fast_->analyse(analysis::robust::fast_pass),
                             plain_->analyse(analysis::robust::plain_pass), what);
         for (int i = 0; i < fast_->nlabs; ++i) {
@@ -550,7 +553,10 @@ TEST(RobustAnalysis, FastPassesGiveThePlainFigures) {
         {"2000 sites", generated::many_sites(analysis::mlabs)},
     };
     Both both;
-    for (const auto& [what, sites] : examples) both.expect_fast_equals_plain(sites, what);
+    for (const auto& [what, sites] : examples) {
+        both.expect_fast_equals_plain(sites, what);
+        both.expect_fast_equals_plain(sites, what + ", staggered", true);
+    }
 
     // Generated variables: one-decimal values with many equal analyses, at
     // magnitudes from 1e-30 to 1e30, some with zeros and outliers.
@@ -572,7 +578,7 @@ TEST(RobustAnalysis, FastPassesGiveThePlainFigures) {
                 }
             }
         }
-        both.expect_fast_equals_plain(sites, "generated " + std::to_string(trial));
+        both.expect_fast_equals_plain(sites, "generated " + std::to_string(trial), trial % 3 == 0);
     }
 }
 

@@ -1,14 +1,17 @@
 // Empty cells in the example data, as a comma file and as a semicolon file
 // with decimal commas. A variable with an empty cell is analysed on its
-// complete sites: its report and variance-share file must be byte for byte
-// those of a file that holds that variable alone with its incomplete sites
-// removed, and a variable left with fewer than two complete sites gets no
-// files at all. Every other variable keeps every site: its files must be
+// complete sites (balanced design), or, when its sites with one value
+// missing outnumber them, on those and its complete sites (staggered
+// design): its report and variance-share file must be byte for byte those
+// of a file that holds that variable alone with the sites it is not
+// analysed on removed, and a variable left with fewer than two sites gets
+// no files at all. Every other variable keeps every site: its files must be
 // those of the file without the variables that lost sites. The console
 // names each variable that lost sites, with the sites left, and the
 // semicolon file leaves exactly what the comma file leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -57,6 +60,7 @@ const Case cases[] = {
     {"a_whole_site_of_one_variable", column_of_every_row(1, 8, 4)},
     {"every_site_of_one_variable", column_of_every_row(0, 0, 32)},
     {"one_complete_site_left", column_of_every_row(2, 1, 28, 4)},
+    {"one_value_of_most_sites_in_either_sample", {{0, 0}, {6, 0}, {9, 0}, {15, 0}, {18, 0}, {25, 1}}},
     {"several_variables_at_different_sites", {{1, 0}, {6, 1}, {13, 2}, {22, 0}, {23, 2}, {27, 1}}},
     {"merged_site_numbers_and_an_empty_cell",
      joined(joined(joined(column_of_every_row(site_column, 1, 32, 4), column_of_every_row(site_column, 2, 32, 4)),
@@ -117,15 +121,25 @@ ProgramRun run_on(const ScratchDir& dir, const std::string& data) {
     return testing_support::run_program(dir.path(), "data.csv\n2\n95\n\n");
 }
 
-// The console notice of a variable that lost sites.
-std::string notice(const char* name, int complete, int sites) {
+// The console notice of a variable that lost sites, analysed on `used`
+// sites, of which `complete` have all four values.
+std::string notice(const char* name, int used, int complete, bool staggered, int sites) {
     std::string line(greek::console<"ΠΡΟΣΟΧΗ: Η ΜΕΤΑΒΛΗΤΗ ">);
     line += name;
     line += greek::console<" ΕΧΕΙ ΚΕΝΑ ΚΕΛΙΑ - ">;
-    if (complete >= 2) {
+    if (used >= 2) {
         line += greek::console<"ΑΝΑΛΥΕΤΑΙ ΣΕ ">;
-        line += std::to_string(complete) + std::string(greek::console<" ΑΠΟ ΤΙΣ ">) + std::to_string(sites);
-        line += greek::console<" ΘΕΣΕΙΣ">;
+        line += std::to_string(used) + std::string(greek::console<" ΑΠΟ ΤΙΣ ">) + std::to_string(sites);
+        line += greek::console<" ΘΕΣΕΙΣ, ">;
+        if (!staggered) {
+            line += greek::console<"ΙΣΟΡΡΟΠΗΜΕΝΟΣ ΣΧΕΔΙΑΣΜΟΣ">;
+        } else {
+            line += greek::console<"ΜΗ ΙΣΟΡΡΟΠΗΜΕΝΟΣ ΣΧΕΔΙΑΣΜΟΣ">;
+            if (complete == 1) line += greek::console<" (ΔΕΝ ΧΡΗΣΙΜΟΠΟΙΕΙΤΑΙ 1 ΤΙΜΗ)">;
+            if (complete > 1)
+                line += std::string(greek::console<" (ΔΕΝ ΧΡΗΣΙΜΟΠΟΙΟΥΝΤΑΙ ">) + std::to_string(complete) +
+                        std::string(greek::console<" ΤΙΜΕΣ)">);
+        }
     } else {
         line += greek::console<"ΔΕΝ ΑΝΑΛΥΕΤΑΙ (ΠΛΗΡΕΙΣ ΘΕΣΕΙΣ: ">;
         line += std::to_string(complete) + std::string(greek::console<" ΑΠΟ ">) + std::to_string(sites) + ")";
@@ -141,26 +155,36 @@ void expect_same_file(const ScratchDir& got, const ScratchDir& twin, const std::
 
 class EmptyCells : public testing::TestWithParam<Case> {};
 
-TEST_P(EmptyCells, AVariableIsAnalysedOnItsCompleteSitesAndTheOthersOnAll) {
+TEST_P(EmptyCells, AVariableIsAnalysedOnTheSitesOfItsDesignAndTheOthersOnAll) {
     Table rows = example_rows();
     ASSERT_EQ(rows.size(), 32u);
     for (const Cell& cell : GetParam().empty)
         rows[static_cast<std::size_t>(cell.row)][static_cast<std::size_t>(cell.column)].clear();
     const int sites = static_cast<int>(rows.size()) / 4;
 
-    // Per variable, the data rows of its complete sites.
+    // Per variable, its design and the data rows of the sites it is
+    // analysed on: the complete ones, or those with at most one value
+    // missing when the sites with one missing are more than the complete.
     std::vector<int> every_row, kept_columns;
     for (int r = 0; r < 4 * sites; ++r) every_row.push_back(r);
-    std::vector<std::vector<int>> complete_rows(site_column);
+    std::vector<std::vector<int>> used_rows(site_column);
+    std::vector<int> complete_sites(site_column);
+    std::vector<bool> staggered(site_column);
     for (int c = 0; c < site_column; ++c) {
-        for (int i = 0; i < sites; ++i) {
-            bool complete = true;
+        std::vector<int> missing(static_cast<std::size_t>(sites));
+        for (int i = 0; i < sites; ++i)
             for (int k = 0; k < 4; ++k)
-                complete = complete && !rows[static_cast<std::size_t>(4 * i + k)][static_cast<std::size_t>(c)].empty();
-            if (complete)
-                for (int k = 0; k < 4; ++k) complete_rows[static_cast<std::size_t>(c)].push_back(4 * i + k);
-        }
-        if (static_cast<int>(complete_rows[static_cast<std::size_t>(c)].size()) == 4 * sites) kept_columns.push_back(c);
+                missing[static_cast<std::size_t>(i)] +=
+                    rows[static_cast<std::size_t>(4 * i + k)][static_cast<std::size_t>(c)].empty();
+        const auto complete = std::count(missing.begin(), missing.end(), 0);
+        const auto one_missing = std::count(missing.begin(), missing.end(), 1);
+        complete_sites[static_cast<std::size_t>(c)] = static_cast<int>(complete);
+        staggered[static_cast<std::size_t>(c)] = one_missing > complete;
+        const int most_missing = one_missing > complete ? 1 : 0;
+        for (int i = 0; i < sites; ++i)
+            if (missing[static_cast<std::size_t>(i)] <= most_missing)
+                for (int k = 0; k < 4; ++k) used_rows[static_cast<std::size_t>(c)].push_back(4 * i + k);
+        if (complete == sites) kept_columns.push_back(c);
     }
 
     const std::string comma = comma_file(rows, {0, 1, 2, site_column}, every_row);
@@ -171,10 +195,11 @@ TEST_P(EmptyCells, AVariableIsAnalysedOnItsCompleteSitesAndTheOthersOnAll) {
 
     std::string notices;
     for (int c = 0; c < site_column; ++c) {
-        const auto& complete = complete_rows[static_cast<std::size_t>(c)];
-        const int used = static_cast<int>(complete.size()) / 4;
-        if (used == sites) continue;
-        notices += notice(names[c], used, sites);
+        const auto uc = static_cast<std::size_t>(c);
+        const auto& used_by_design = used_rows[uc];
+        const int used = static_cast<int>(used_by_design.size()) / 4;
+        if (complete_sites[uc] == sites) continue;
+        notices += notice(names[c], used, complete_sites[uc], staggered[uc], sites);
         const std::string report = std::string(names[c]) + "X.TXT", shares = std::string(names[c]) + "P.DAT";
         if (used < 2) {
             EXPECT_FALSE(full.exists(report)) << report;
@@ -182,7 +207,7 @@ TEST_P(EmptyCells, AVariableIsAnalysedOnItsCompleteSitesAndTheOthersOnAll) {
             continue;
         }
         ScratchDir twin;
-        ASSERT_EQ(run_on(twin, comma_file(rows, {c, site_column}, complete)).status, 0);
+        ASSERT_EQ(run_on(twin, comma_file(rows, {c, site_column}, used_by_design)).status, 0);
         expect_same_file(full, twin, report);
         expect_same_file(full, twin, shares);
     }

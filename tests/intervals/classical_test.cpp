@@ -34,6 +34,21 @@ TEST(Classical, WorkedExampleOfEightSites) {
     expect_6_digits(c.k_nu, 2.174473, "k_nu");
 }
 
+TEST(Classical, StaggeredDesignOfEightSites) {
+    // Sampling variance 3/4 (MS_S - MS_A), measurement 3/4 MS_S + 1/4 MS_A,
+    // n degrees of freedom each.
+    const Classical c = classical(staggered(12.5f, 3.2f, 8), 95);
+    expect_6_digits(c.variance.analytical.lower, 1.459975, "analytical lower");
+    expect_6_digits(c.variance.analytical.upper, 11.74457, "analytical upper");
+    ASSERT_TRUE(c.variance.sampling.exists);
+    EXPECT_EQ(c.variance.sampling.lower, 0.0f) << "a lower bound below 0 is 0";
+    expect_6_digits(c.variance.sampling.upper, 31.92485, "sampling upper");
+    expect_6_digits(c.variance.measurement.lower, 5.058744, "measurement lower");
+    expect_6_digits(c.variance.measurement.upper, 35.2989, "measurement upper");
+    expect_6_digits(c.nu_eff, 9.355463, "nu_eff");
+    expect_6_digits(c.k_nu, 2.249123, "k_nu");
+}
+
 TEST(Classical, NoIntervalWhereNoneCanBeFormed) {
     struct Case {
         const char* what;

@@ -233,7 +233,7 @@ function unsettledNames(lines) {
 
 // The marks a row must carry, from the report's figures, the data's values,
 // the console's notices, the row's intervals and the sites the variable lost.
-function expectedMarks(variable, nonpositive, unsettled, cells, sites) {
+function expectedMarks(variable, nonpositive, unsettled, cells, sites, staggered) {
   const marks = [];
   if (unsettled) marks.push("↻");
   if (nonpositive) marks.push("≤0");
@@ -253,13 +253,17 @@ function expectedMarks(variable, nonpositive, unsettled, cells, sites) {
   if (figures.some((f) => f !== null && !f.includes("*") && !Number.isFinite(Number(f))))
     marks.push("NaN");
   if (sites !== null) marks.push(sites);
+  if (staggered) marks.push("◐");
   return marks.join(" ");
 }
 
 // Every variable of the work file ANOV.TXT, which holds every value as the
 // program read it, four to a site, a missing value as the null 1*: its name
 // (as the page shows it), its place, its sites with a missing value, its
-// complete sites, and whether one of the values of those is zero or below.
+// complete sites, its design (staggered when its sites with one value
+// missing outnumber the complete ones), the sites it is analysed on, and
+// whether one of the values it uses is zero or below (a complete site of
+// the staggered design uses its first three).
 function workVariables(workFile, variables, sites) {
   const lines = fs.readFileSync(workFile).toString("latin1").split("\r\n");
   const found = [];
@@ -267,8 +271,14 @@ function workVariables(workFile, variables, sites) {
     const name = decode1253(Buffer.from(lines[v * (sites + 1)].slice(0, 18), "latin1")).replace(/ +$/, "");
     const records = lines.slice(v * (sites + 1) + 1, (v + 1) * (sites + 1)).map((r) => r.split(" ").filter((x) => x !== ""));
     const complete = records.filter((r) => !r.includes("1*"));
-    found.push({ name, shownName: shown(name), number: v + 1, lost: sites - complete.length, used: complete.length,
-                 nonpositive: complete.some((r) => r.some((x) => Number(x) <= 0)) });
+    const single = records.filter((r) => r.filter((x) => x === "1*").length === 1);
+    const staggered = single.length > complete.length;
+    const usedValues = staggered ? [...complete.map((r) => r.slice(0, 3)), ...single.map((r) => r.filter((x) => x !== "1*"))]
+                                 : complete;
+    found.push({ name, shownName: shown(name), number: v + 1, lost: sites - complete.length, complete: complete.length,
+                 staggered, unused: staggered ? complete.length : 0,
+                 used: staggered ? complete.length + single.length : complete.length,
+                 nonpositive: usedValues.some((r) => r.some((x) => Number(x) <= 0)) });
   }
   return found;
 }
@@ -289,7 +299,8 @@ function checkNumberedFiles(name, page, shown, files) {
   check(page.numbered.join("\n") === expected.join("\n"), `${name}: numbered files ${page.numbered.join("; ")} for ${expected.join("; ")}`);
 }
 
-// Whether a variable is analysed: one that lost sites needs two complete ones.
+// Whether a variable is analysed: one that lost sites needs two sites of its
+// design.
 const analysed = (w) => w.lost === 0 || w.used >= 2;
 
 // --- checks ------------------------------------------------------------------------
@@ -347,7 +358,7 @@ function checkFigures(name, page, report, shown, skipped, counts, unsettled, dat
   check(page.run[1] === String(counts.sites), `${name}: sites ${page.run[1]} for ${counts.sites}`);
   check(page.run[2] === String(counts.variables), `${name}: variables ${page.run[2]}`);
   check(page.skipped.length === skipped.length &&
-        skipped.every((w, i) => page.skipped[i] === `${w.shownName}: πλήρεις θέσεις ${w.used} από ${counts.sites}`),
+        skipped.every((w, i) => page.skipped[i] === `${w.shownName}: πλήρεις θέσεις ${w.complete} από ${counts.sites}`),
         `${name}: not analysed ${page.skipped.join("; ")}`);
   check(page.table === report.length > 0, `${name}: a table ${page.table} for ${report.length} variables`);
   const first = report[0] ?? { cf: page.run[3], cl: page.run[4].replace("%", "") };
@@ -377,7 +388,7 @@ function checkFigures(name, page, report, shown, skipped, counts, unsettled, dat
       }
     });
     const marks = expectedMarks(variable, work.nonpositive, unsettled.has(onConsole(work.name)), cells,
-                                work.lost > 0 ? `${work.used}/${counts.sites}` : null);
+                                work.used < counts.sites ? `${work.used}/${counts.sites}` : null, work.staggered);
     check(cells[2] === marks, `${where}: marks "${cells[2]}" for "${marks}"`);
   });
 }
@@ -426,13 +437,20 @@ function checkCharts(name, page, report, shown) {
 }
 
 // The console names every variable that lost sites, after the verdict, in
-// the data file's order: with the sites it is analysed on, or as not
-// analysed with its complete sites.
+// the data file's order: with the sites it is analysed on and its design,
+// or as not analysed with its complete sites.
+function design(w) {
+  if (!w.staggered) return "ΙΣΟΡΡΟΠΗΜΕΝΟΣ ΣΧΕΔΙΑΣΜΟΣ";
+  const unused = w.unused === 0 ? "" : w.unused === 1 ? " (ΔΕΝ ΧΡΗΣΙΜΟΠΟΙΕΙΤΑΙ 1 ΤΙΜΗ)" : ` (ΔΕΝ ΧΡΗΣΙΜΟΠΟΙΟΥΝΤΑΙ ${w.unused} ΤΙΜΕΣ)`;
+  return "ΜΗ ΙΣΟΡΡΟΠΗΜΕΝΟΣ ΣΧΕΔΙΑΣΜΟΣ" + unused;
+}
+
 function checkNotices(name, lines, work, counts) {
   const notices = lines.filter((l) => l.startsWith("ΠΡΟΣΟΧΗ: Η ΜΕΤΑΒΛΗΤΗ ") && l.includes(" ΕΧΕΙ ΚΕΝΑ ΚΕΛΙΑ - "));
   const expected = work.filter((w) => w.lost > 0).map((w) =>
     `ΠΡΟΣΟΧΗ: Η ΜΕΤΑΒΛΗΤΗ ${onConsole(w.name)} ΕΧΕΙ ΚΕΝΑ ΚΕΛΙΑ - ` +
-    (analysed(w) ? `ΑΝΑΛΥΕΤΑΙ ΣΕ ${w.used} ΑΠΟ ΤΙΣ ${counts.sites} ΘΕΣΕΙΣ` : `ΔΕΝ ΑΝΑΛΥΕΤΑΙ (ΠΛΗΡΕΙΣ ΘΕΣΕΙΣ: ${w.used} ΑΠΟ ${counts.sites})`));
+    (analysed(w) ? `ΑΝΑΛΥΕΤΑΙ ΣΕ ${w.used} ΑΠΟ ΤΙΣ ${counts.sites} ΘΕΣΕΙΣ, ` + design(w)
+                 : `ΔΕΝ ΑΝΑΛΥΕΤΑΙ (ΠΛΗΡΕΙΣ ΘΕΣΕΙΣ: ${w.complete} ΑΠΟ ${counts.sites})`));
   check(notices.join("\n") === expected.join("\n"), `${name}: notices ${notices.join("; ")} for ${expected.join("; ")}`);
 }
 
