@@ -143,6 +143,11 @@ constexpr MarkText not_a_number_mark{"NaN", "τιμές που δεν είναι
 constexpr MarkText lost_sites_mark{
     "n/N", "κενά κελιά: η μεταβλητή αναλύθηκε μόνο στις n θέσεις που έχουν και τις τέσσερις τιμές "
            "της, από τις N θέσεις του αρχείου"};
+// The same where some variable was analysed in the staggered design.
+constexpr MarkText lost_sites_of_a_design_mark{
+    "n/N", "κενά κελιά: η μεταβλητή αναλύθηκε μόνο στις n θέσεις του σχεδιασμού της, από τις N "
+           "θέσεις του αρχείου (με ◐ τις θέσεις με τρεις ή τέσσερις τιμές της, αλλιώς μόνο αυτές που "
+           "έχουν και τις τέσσερις)"};
 constexpr MarkText staggered_mark{
     "◐", "μη ισορροπημένος σχεδιασμός: η μεταβλητή αναλύθηκε στις θέσεις με τρεις τιμές (το ένα "
          "δείγμα αναλυμένο δύο φορές, το άλλο μία) και στις πλήρεις, από τις τρεις πρώτες τιμές "
@@ -645,9 +650,10 @@ void Page::write(records::Channel& to) const {
               "δίνει· με λίγους βαθμούς ελευθερίας ο συντελεστής 2 την υποεκτιμά.</p>\n<ul>\n");
     const bool lost = std::any_of(rows_, rows_ + count_, [](const Row& row) { return row.lost_sites; });
     const bool staggered = std::any_of(rows_, rows_ + count_, [](const Row& row) { return row.staggered; });
+    const MarkText& lost_sites_legend = staggered ? lost_sites_of_a_design_mark : lost_sites_mark;
     for (const MarkText* m : {&unsettled_mark, &nonpositive_mark, &differ_mark, &few_sites_mark,
-                              &not_a_number_mark, &lost_sites_mark, &staggered_mark}) {
-        if (m == &lost_sites_mark && !lost) continue;
+                              &not_a_number_mark, &lost_sites_legend, &staggered_mark}) {
+        if (m == &lost_sites_legend && !lost) continue;
         if (m == &staggered_mark && !staggered) continue;
         out.raw("<li>");
         mark(out, *m);
