@@ -116,8 +116,10 @@ RobustFigures robust::ranova(const Table& data, Design d, float cf, Work& w, Pas
 
     // Components.
     const float se = narrow(std::sqrt(wide(w.mse)));
-    // A single analysis adds a whole analytical variance to the location of
-    // a staggered site's second sample: its sampling level holds 1.5 of it.
+    // The sampling mean square holds the variances of a site's two sample
+    // locations: in the staggered design the first carries half an
+    // analytical variance, the second, a single analysis, a whole one, so
+    // it holds 1.5 analytical variances where the balanced design's holds 1.
     const ext within = d.staggered ? wide(w.msb) - staggered_analytical * wide(w.mse)
                                    : wide(w.msb) - wide(w.mse);
     const float var_b = narrow(zero_rule(within) / count(nreps));
