@@ -149,11 +149,11 @@ void missing_value_notices(const Header& header, const MissingValues& missing, i
         std::string line(greek::console<"ΠΡΟΣΟΧΗ: Η ΜΕΤΑΒΛΗΤΗ ">);
         line += console_name(header_field(header, j + 1));
         line += greek::console<" ΕΧΕΙ ΚΕΝΑ ΚΕΛΙΑ - ">;
-        const std::string complete = std::to_string(missing.complete[j]);
         const std::string sites = std::to_string(nsample);
-        if (missing.analysed_sites(j) >= min_complete_sites) {
+        const int analysed = missing.analysed_sites(j);
+        if (analysed >= min_complete_sites) {
             line += greek::console<"ΑΝΑΛΥΕΤΑΙ ΣΕ ">;
-            line += std::to_string(missing.analysed_sites(j));
+            line += std::to_string(analysed);
             line += greek::console<" ΑΠΟ ΤΙΣ ">;
             line += sites;
             line += greek::console<" ΘΕΣΕΙΣ, ">;
@@ -172,7 +172,7 @@ void missing_value_notices(const Header& header, const MissingValues& missing, i
             }
         } else {
             line += greek::console<"ΔΕΝ ΑΝΑΛΥΕΤΑΙ (ΠΛΗΡΕΙΣ ΘΕΣΕΙΣ: ">;
-            line += complete;
+            line += std::to_string(missing.complete[j]);
             line += greek::console<" ΑΠΟ ">;
             line += sites;
             line += ')';
