@@ -74,6 +74,8 @@ struct Tables {
                                         // states are compared with
     float start[median_capacity];       // locations the level started from
     float renewed[median_capacity];     // the locations it renews
+    float winsorised[median_capacity];  // a pass's winsorised residuals, in
+                                        // the order of the values
 };
 
 }  // namespace robust

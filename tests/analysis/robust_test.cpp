@@ -221,9 +221,12 @@ private:
 TEST_F(Core, FastPassEqualsPlainPassBitForBit) {
     Sampler sampler(20240611u);
     std::mt19937 rng(11u);
-    const int pers[] = {2, 2, 2, 2, 1, 3, 4, 5};
-    for (int trial = 0; trial < 60000; ++trial) {
-        const int per = pers[trial % 8];
+    // Groups of two (the duplicate design), of 3 to 10 (the analyses of a
+    // sample or the samples of a site in larger designs), and of one or 16
+    // and more (as the geochemical level's one group of all sites).
+    const int pers[] = {2, 2, 2, 2, 1, 3, 4, 5, 3, 5, 6, 7, 9, 10, 16, 4};
+    for (int trial = 0; trial < 80000; ++trial) {
+        const int per = pers[trial % 16];
         const int groups = trial % 500 == 0 ? 1 + static_cast<int>(rng() % 4000) / per
                                             : 1 + static_cast<int>(rng() % 24);
         const Sampler::Case c = sampler.draw(groups, per);
@@ -239,6 +242,7 @@ TEST_F(Core, FastPassEqualsPlainPassBitForBit) {
         }
     }
 }
+
 
 TEST_F(Core, ResidualRoundingOntoTheLimit) {
     // The double residual 2^24 - 2^-26 rounds to 2^24, the limit; the
