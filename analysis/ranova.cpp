@@ -165,8 +165,13 @@ RobustFigures robust::ranova(const Table& data, Design d, float cf, Work& w, Pas
     f.u = narrow(u);
     f.eu = narrow(u * wide(cf));
     f.eu_rel = narrow(((wide(cf) * 100) * u) / wide(am));
-    f.u4 = narrow(u / wide(sqrt2));
-    f.eu4_rel = narrow(((wide(cf) * 100) * (u / wide(sqrt2))) / wide(am));
+    // The uncertainty of a site's measurements: in the duplicate design u
+    // over the float root of 2; in a larger one that of the mean of the
+    // site's values.
+    const ext u_site = d.duplicate() ? u / wide(sqrt2)
+                                     : std::sqrt(sb2 / count(nbatch) + se2 / count(nbatch * nreps));
+    f.u_site = narrow(u_site);
+    f.eu_site_rel = narrow(((wide(cf) * 100) * u_site) / wide(am));
     return f;
 }
 
