@@ -43,8 +43,7 @@ struct Design {
 // analyses need it (each level hands all its values to one median).
 constexpr bool fits(const Design& d) {
     return d.nlabs >= 0 && d.nlabs <= mlabs && d.nbatch >= 1 && d.nbatch <= mbatch &&
-           d.nreps >= 1 && d.nreps <= mrep &&
-           static_cast<long>(d.nlabs) * d.nbatch * d.nreps <= median_capacity;
+           d.nreps >= 1 && d.nreps <= mrep && d.nlabs * d.nbatch * d.nreps <= median_capacity;
 }
 
 // The figures of the classical block, each the 32-bit value its row prints.

@@ -156,4 +156,31 @@ inline Study normal_study(std::mt19937_64& random, analysis::Design design, Spre
     return s;
 }
 
+// A study like those of tests/bench/make_data.py in any design: log-normal
+// site levels (median e^level), 5 % sampling and 2 % analytical noise, 1 %
+// of the values three times too large, each rounded to five significant
+// digits.
+inline Study log_normal_study(std::mt19937_64& random, analysis::Design design, double level) {
+    std::normal_distribution<double> normal;
+    std::uniform_real_distribution<double> unit;
+    auto five_digits = [](double x) {
+        const double scale = std::pow(10.0, 4 - static_cast<int>(std::floor(std::log10(x))));
+        return static_cast<float>(std::round(x * scale) / scale);
+    };
+    Study s{design, {}};
+    s.values.reserve(static_cast<std::size_t>(design.nlabs) * design.nbatch * design.nreps);
+    for (int i = 0; i < design.nlabs; ++i) {
+        const double site = std::exp(level + 0.5 * normal(random));
+        for (int j = 0; j < design.nbatch; ++j) {
+            const double sample = site * (1.0 + 0.05 * normal(random));
+            for (int k = 0; k < design.nreps; ++k) {
+                double x = sample * (1.0 + 0.02 * normal(random));
+                if (unit(random) < 0.01) x *= 3.0;
+                s.values.push_back(five_digits(x));
+            }
+        }
+    }
+    return s;
+}
+
 }  // namespace generated
