@@ -64,6 +64,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include <emmintrin.h>
 
@@ -211,11 +212,8 @@ bool groups_pass(const float* v, int groups, int per, const float* locations, fl
 }
 
 // The sum of one group's winsorised residuals, (d) and (f); the residuals
-// go to w. PER is the group size where it is known when compiled, 0 where
-// not.
-template <int PER>
+// go to w.
 float winsorised_sum(const float* v, int per, float b, float limit, float* w) {
-    if (PER != 0) per = PER;
     float sum = 0.0f;
     for (int k = 0; k < per; ++k) {
         w[k] = limited(v[k] - b, limit);
@@ -224,9 +222,35 @@ float winsorised_sum(const float* v, int per, float b, float limit, float* w) {
     return sum;
 }
 
+// Four groups of PER values, stored group after group, winsorised four
+// values at a time into w, (d): lane l of the r-th four is value 4r + l, of
+// group (4r + l) / PER, whose location a shuffle of the four in b gives.
+// Their four sums, each a chain of float additions, (f).
+template <int PER>
+__m128 winsorised_sums(const float* v, __m128 b, __m128 lower, __m128 upper, float* w) {
+    __m128 nan = _mm_setzero_ps();  // a NaN shows in the sum of the squares
+    [&]<int... R>(std::integer_sequence<int, R...>) {
+        (_mm_storeu_ps(w + 4 * R,
+                       limited(_mm_loadu_ps(v + 4 * R),
+                               _mm_shuffle_ps(b, b,
+                                              _MM_SHUFFLE((4 * R + 3) / PER, (4 * R + 2) / PER,
+                                                          (4 * R + 1) / PER, (4 * R) / PER)),
+                               lower, upper, nan)),
+         ...);
+    }(std::make_integer_sequence<int, PER>{});
+    float sums[4];
+    for (int i = 0; i < 4; ++i) {
+        float sum = 0.0f;
+        for (int k = 0; k < PER; ++k) sum += w[i * PER + k];
+        sums[i] = sum;
+    }
+    return _mm_setr_ps(sums[0], sums[1], sums[2], sums[3]);
+}
+
 // A pass over many groups of a few values (3 to 15: the analyses of a
 // sample, or the samples of a site, beyond two): each group's residuals
-// winsorised and kept in `winsorised`, their sum a chain of float
+// winsorised and kept in `winsorised` (four groups' four at a time where the
+// size PER is known when compiled, 0 where not), their sum a chain of float
 // additions; the locations renewed four at a time by (g); then the running
 // sum of all the squares by blocks, (c). A NaN residual, winsorised, stays
 // NaN and makes that sum NaN, which no other square can (none is negative),
@@ -238,6 +262,8 @@ bool small_groups_pass(const float* v, int groups, int per, const float* locatio
                        float* winsorised, float* renewed_locations, float& sum_of_squares) {
     if (PER != 0) per = PER;
     const __m128d reciprocal = _mm_set1_pd(1.0 / per);
+    const __m128 upper = _mm_set1_ps(limit);
+    const __m128 lower = _mm_set1_ps(-limit);
     float* w = winsorised;
     for (int g = 0; g < groups; g += 4) {
         // Four groups, their sums kept in registers; or the last few, with
@@ -246,19 +272,21 @@ bool small_groups_pass(const float* v, int groups, int per, const float* locatio
         __m128 b, wsum;
         if (in_block == 4) {
             b = _mm_loadu_ps(locations + g);
-            const float s0 = winsorised_sum<PER>(v, per, locations[g], limit, w);
-            const float s1 = winsorised_sum<PER>(v + per, per, locations[g + 1], limit, w + per);
-            const float s2 =
-                winsorised_sum<PER>(v + 2 * per, per, locations[g + 2], limit, w + 2 * per);
-            const float s3 =
-                winsorised_sum<PER>(v + 3 * per, per, locations[g + 3], limit, w + 3 * per);
-            wsum = _mm_setr_ps(s0, s1, s2, s3);
+            if constexpr (PER != 0) {
+                wsum = winsorised_sums<PER>(v, b, lower, upper, w);
+            } else {
+                const float s0 = winsorised_sum(v, per, locations[g], limit, w);
+                const float s1 = winsorised_sum(v + per, per, locations[g + 1], limit, w + per);
+                const float s2 = winsorised_sum(v + 2 * per, per, locations[g + 2], limit, w + 2 * per);
+                const float s3 = winsorised_sum(v + 3 * per, per, locations[g + 3], limit, w + 3 * per);
+                wsum = _mm_setr_ps(s0, s1, s2, s3);
+            }
         } else {
             alignas(16) float bs[4] = {};
             alignas(16) float sums[4] = {};
             for (int i = 0; i < in_block; ++i) {
                 bs[i] = locations[g + i];
-                sums[i] = winsorised_sum<PER>(v + i * per, per, bs[i], limit, w + i * per);
+                sums[i] = winsorised_sum(v + i * per, per, bs[i], limit, w + i * per);
             }
             b = _mm_load_ps(bs);
             wsum = _mm_load_ps(sums);
