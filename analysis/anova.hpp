@@ -11,23 +11,40 @@ static_assert(std::numeric_limits<long double>::digits == 64,
               "formulas are evaluated in the 80-bit extended format");
 
 inline constexpr int mlabs = 2000;  // sites the per-variable tables hold
-inline constexpr int mbatch = 10;   // duplicate samples per site (2 used)
-inline constexpr int mrep = 5;      // duplicate analyses per sample (2 used)
+inline constexpr int mbatch = 10;   // samples per site the tables hold
+inline constexpr int mrep = 5;      // analyses per sample the tables hold
 
 // data(i,j,k) of site i, sample j, analysis k is table[i-1][j-1][k-1].
 using Table = float[mlabs][mbatch][mrep];
 
-// nlabs * nbatch * nreps must not exceed median_capacity (below).
+inline constexpr int median_capacity = 4 * mlabs;  // values of one median
+
+// The design of a variable, as the driver hands it to the analyses, the
+// intervals, the bootstrap and the reports: nlabs sites, each of nbatch
+// samples of nreps analyses. The duplicate design has two samples of two
+// analyses; larger balanced designs have more samples of a site or more
+// analyses of a sample.
 //
 // The staggered (unbalanced) design has two samples of a site, the first
 // analysed twice and the second once: table[i][0][0], table[i][0][1] and
 // table[i][1][0] (nbatch = nreps = 2; table[i][1][1] is not used).
 struct Design {
     int nlabs;   // sites, 0 to mlabs
-    int nbatch;  // samples per site (2), 1 to mbatch
-    int nreps;   // analyses per sample (2), 1 to mrep
+    int nbatch;  // samples per site, 1 to mbatch (2 in the duplicate design)
+    int nreps;   // analyses per sample, 1 to mrep (2 in the duplicate design)
     bool staggered = false;
+
+    // Two samples of two analyses a site, balanced or staggered: the design
+    // whose reports keep the rows and texts they always had.
+    constexpr bool duplicate() const { return nbatch == 2 && nreps == 2; }
 };
+
+// Whether the tables and the median hold a variable of the design: the
+// analyses need it (each level hands all its values to one median).
+constexpr bool fits(const Design& d) {
+    return d.nlabs >= 0 && d.nlabs <= mlabs && d.nbatch >= 1 && d.nbatch <= mbatch &&
+           d.nreps >= 1 && d.nreps <= mrep && d.nlabs * d.nbatch * d.nreps <= median_capacity;
+}
 
 // The figures of the classical block, each the 32-bit value its row prints.
 struct ClassicalFigures {
@@ -53,14 +70,13 @@ struct RobustFigures {
     float u;                                  // R10
     float eu;                                 // R11
     float eu_rel;                             // R12
-    float u4;                                 // R13
-    float eu4_rel;                            // R14
+    float u_site;                             // R13, the uncertainty of a site's
+    float eu_site_rel;                        // measurements, and R14
     int passes[3];        // passes of the analytical, sampling, geochemical level
     bool unsettled;       // some level stopped on a repeated state, its scale
                           // unsettled
 };
 
-inline constexpr int median_capacity = 4 * mlabs;
 inline constexpr int median_buckets = 1024;
 
 namespace robust {
@@ -74,6 +90,8 @@ struct Tables {
                                         // states are compared with
     float start[median_capacity];       // locations the level started from
     float renewed[median_capacity];     // the locations it renews
+    float winsorised[median_capacity];  // a pass's winsorised residuals, in
+                                        // the order of the values
 };
 
 }  // namespace robust
@@ -99,7 +117,8 @@ struct Work {
     std::uint32_t median_counts[median_buckets];
 };
 
-// The classical analysis of data (raw values) and dataln (their logarithms).
+// The classical analysis of data (raw values) and dataln (their logarithms),
+// of a design that fits.
 ClassicalFigures anova(const Table& data, const Table& dataln, Design design,
                        float cf, Work& work);
 
@@ -110,6 +129,9 @@ ClassicalFigures anova(const Table& data, const Table& dataln, Design design,
 void anova_raw(const Table& data, Design design, Work& work);
 
 // The robust analysis; expects work as anova left it for the same data.
+// R13 and R14: in the duplicate design u / 1.4142135 (u that of one sample,
+// R10); in a larger design the uncertainty of the mean of a site's
+// nbatch x nreps values, sqrt(sb^2 / nbatch + se^2 / (nbatch x nreps)).
 RobustFigures ranova(const Table& data, Design design, float cf, Work& work);
 
 // Median of array[0..n-1] as straight insertion orders them (ascending; of

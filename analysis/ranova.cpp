@@ -4,7 +4,11 @@
 // of the current scale, and the locations and the scale are renewed from the
 // winsorised residuals until the scale settles, or until the state of the
 // level repeats, which marks the figures unsettled (robust.hpp). The settled
-// locations of one level are the data of the next.
+// locations of one level are the data of the next. A level's scale divides
+// its sum of squares by the degrees of freedom times beta times the
+// consistency factor of its group size (consistency.hpp): 1 for groups of
+// two, less for larger groups (more than two analyses of a sample, or
+// samples of a site), whose locations are not their means.
 //
 // Arithmetic as in the classical analysis: floats everywhere, each formula in
 // the x87 extended format rounded once on store, float running sums. The
@@ -13,6 +17,7 @@
 #include <cmath>
 
 #include "analysis/anova.hpp"
+#include "analysis/consistency.hpp"
 #include "analysis/extended.hpp"
 #include "analysis/robust.hpp"
 
@@ -72,7 +77,9 @@ RobustFigures robust::ranova(const Table& data, Design d, float cf, Work& w, Pas
     if (as <= 0) as = narrow(std::sqrt(wide(w.mse)));
     const Level analytical{
         t.values, nlabs * analysed, nreps, clipping(nreps - 1, nreps),
-        ((count(nreps - 1) * wide(beta)) * count(analysed)) * count(nlabs), false};
+        (((count(nreps - 1) * wide(beta)) * count(analysed)) * count(nlabs)) *
+            robust::consistency(nreps),
+        false};
     record(f, 0, iterate(analytical, as, t.locations, t, pass));
     for (int i = 0; i < nlabs; ++i) {
         for (int j = 0; j < analysed; ++j) w.batch[i][j] = t.locations[i * analysed + j];
@@ -98,7 +105,9 @@ RobustFigures robust::ranova(const Table& data, Design d, float cf, Work& w, Pas
     as = narrow(wide(median(w.ws, nlabs * nbatch, w)) * wide(mad_factor));
     if (as <= 0) as = narrow(std::sqrt(wide(w.msb) / count(nreps)));
     const Level sampling{t.locations, nlabs, nbatch, clipping(nbatch - 1, nbatch),
-                         (count(nlabs) * wide(beta)) * count(nbatch - 1), false};
+                         ((count(nlabs) * wide(beta)) * count(nbatch - 1)) *
+                             robust::consistency(nbatch),
+                         false};
     record(f, 1, iterate(sampling, as, w.labs, t, pass));
     w.msb = narrow((count(nreps) * wide(as)) * wide(as));
 
@@ -156,8 +165,13 @@ RobustFigures robust::ranova(const Table& data, Design d, float cf, Work& w, Pas
     f.u = narrow(u);
     f.eu = narrow(u * wide(cf));
     f.eu_rel = narrow(((wide(cf) * 100) * u) / wide(am));
-    f.u4 = narrow(u / wide(sqrt2));
-    f.eu4_rel = narrow(((wide(cf) * 100) * (u / wide(sqrt2))) / wide(am));
+    // The uncertainty of a site's measurements: in the duplicate design u
+    // over the float root of 2; in a larger one that of the mean of the
+    // site's values.
+    const ext u_site = d.duplicate() ? u / wide(sqrt2)
+                                     : std::sqrt(sb2 / count(nbatch) + se2 / count(nbatch * nreps));
+    f.u_site = narrow(u_site);
+    f.eu_site_rel = narrow(((wide(cf) * 100) * u_site) / wide(am));
     return f;
 }
 

@@ -36,10 +36,25 @@
 // (e) Dividing by a power of two is exact in double; then the new location
 //     is a sum of two 24-bit values, (b). So is halving in float, unless the
 //     value is below 2^-125: where doubling the float half gives back the
-//     sum, the float addition of the half is the new location. Other group
-//     sizes renew their locations in the extended format.
+//     sum, the float addition of the half is the new location. Groups of
+//     other sizes renew their locations in the extended format, or by (g).
 // (f) Each group's sum of winsorised residuals is a chain of float
 //     additions, (b).
+// (g) Groups of 3 to 15 values, in a level of many such groups, renew their
+//     locations in double arithmetic where that is checked to give the
+//     extended result. The exact new location is x = b + wsum / per. The
+//     double q = wsum * (1 / per), its two factors rounded, errs from
+//     wsum / per by at most 2^-52 |q| to first order, and the double sum t =
+//     b + q by another 2^-53 |t|; the extended form, rounded twice to 64
+//     bits, lies within 2^-63 (|q| + |t|) of x. So both lie inside
+//     [t - e, t + e], e = 2^-50 (|q| + |t|), with room to spare for the
+//     rounding of the two ends to double (2^-53 (|t| + e) each). Rounding to
+//     float is monotonic (the subnormal grid and overflow included), so where
+//     both ends round to the very float of t, bit for bit (a zero's sign
+//     included), every value between does, the extended one among them.
+//     Otherwise (x within about 2^-49 of its size from a float midpoint, as
+//     a sum that is exactly a midpoint is; or a result that is not a finite
+//     float) the extended form is computed.
 #include "analysis/robust.hpp"
 
 #include <algorithm>
@@ -49,6 +64,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include <emmintrin.h>
 
@@ -104,6 +120,37 @@ float renewed(float location, float wsum, int per) {
                                   static_cast<double>(wsum) / static_cast<double>(per));
     }
     return narrow(wide(location) + wide(wsum) / count(per));
+}
+
+// Four locations b + wsum / per renewed by (g), reciprocal holding
+// 1.0 / per twice: the double results, with the lanes whose check fails
+// marked in `unchecked` (bits 0 to 3).
+// Inlined: called once per four groups, its latency hides best among
+// their other work.
+[[gnu::always_inline]] inline __m128 renewed_checked(__m128 b, __m128 wsum, __m128d reciprocal,
+                                                    int& unchecked) {
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+    const __m128d margin = _mm_set1_pd(0x1p-50);
+    __m128 x[2], lower[2], upper[2];
+    for (int h = 0; h < 2; ++h) {
+        const __m128 bh = h == 0 ? b : _mm_movehl_ps(b, b);
+        const __m128 wh = h == 0 ? wsum : _mm_movehl_ps(wsum, wsum);
+        const __m128d q = _mm_mul_pd(_mm_cvtps_pd(wh), reciprocal);
+        const __m128d t = _mm_add_pd(_mm_cvtps_pd(bh), q);
+        const __m128d e =
+            _mm_mul_pd(_mm_add_pd(_mm_and_pd(q, magnitude), _mm_and_pd(t, magnitude)), margin);
+        x[h] = _mm_cvtpd_ps(t);
+        lower[h] = _mm_cvtpd_ps(_mm_sub_pd(t, e));
+        upper[h] = _mm_cvtpd_ps(_mm_add_pd(t, e));
+    }
+    const __m128i xs = _mm_castps_si128(_mm_movelh_ps(x[0], x[1]));
+    const __m128i exponent = _mm_set1_epi32(0x7F800000);
+    const __m128i checked = _mm_andnot_si128(
+        _mm_cmpeq_epi32(_mm_and_si128(xs, exponent), exponent),
+        _mm_and_si128(_mm_cmpeq_epi32(_mm_castps_si128(_mm_movelh_ps(lower[0], lower[1])), xs),
+                      _mm_cmpeq_epi32(_mm_castps_si128(_mm_movelh_ps(upper[0], upper[1])), xs)));
+    unchecked = ~_mm_movemask_ps(_mm_castsi128_ps(checked)) & 0xF;
+    return _mm_castsi128_ps(xs);
 }
 
 // Renews four locations from the sums of their groups' winsorised
@@ -162,6 +209,129 @@ bool groups_pass(const float* v, int groups, int per, const float* locations, fl
     if (_mm_movemask_ps(nan) != 0) return false;
     sum_of_squares = sum2.sum();
     return true;
+}
+
+// The sum of one group's winsorised residuals, (d) and (f); the residuals
+// go to w.
+float winsorised_sum(const float* v, int per, float b, float limit, float* w) {
+    float sum = 0.0f;
+    for (int k = 0; k < per; ++k) {
+        w[k] = limited(v[k] - b, limit);
+        sum += w[k];
+    }
+    return sum;
+}
+
+// Four groups of PER values, stored group after group, winsorised four
+// values at a time into w, (d): lane l of the r-th four is value 4r + l, of
+// group (4r + l) / PER, whose location a shuffle of the four in b gives.
+// Their four sums, each a chain of float additions, (f).
+template <int PER>
+__m128 winsorised_sums(const float* v, __m128 b, __m128 lower, __m128 upper, float* w) {
+    __m128 nan = _mm_setzero_ps();  // a NaN shows in the sum of the squares
+    [&]<int... R>(std::integer_sequence<int, R...>) {
+        (_mm_storeu_ps(w + 4 * R,
+                       limited(_mm_loadu_ps(v + 4 * R),
+                               _mm_shuffle_ps(b, b,
+                                              _MM_SHUFFLE((4 * R + 3) / PER, (4 * R + 2) / PER,
+                                                          (4 * R + 1) / PER, (4 * R) / PER)),
+                               lower, upper, nan)),
+         ...);
+    }(std::make_integer_sequence<int, PER>{});
+    float sums[4];
+    for (int i = 0; i < 4; ++i) {
+        float sum = 0.0f;
+        for (int k = 0; k < PER; ++k) sum += w[i * PER + k];
+        sums[i] = sum;
+    }
+    return _mm_setr_ps(sums[0], sums[1], sums[2], sums[3]);
+}
+
+// A pass over many groups of a few values (3 to 15: the analyses of a
+// sample, or the samples of a site, beyond two): each group's residuals
+// winsorised and kept in `winsorised` (four groups' four at a time where the
+// size PER is known when compiled, 0 where not), their sum a chain of float
+// additions; the locations renewed four at a time by (g); then the running
+// sum of all the squares by blocks, (c). A NaN residual, winsorised, stays
+// NaN and makes that sum NaN, which no other square can (none is negative),
+// so the sum tells whether there was one. The renewed locations go to
+// `renewed_locations` and the sum of the squares to `sum_of_squares`; false
+// if some residual is NaN.
+template <int PER>
+bool small_groups_pass(const float* v, int groups, int per, const float* locations, float limit,
+                       float* winsorised, float* renewed_locations, float& sum_of_squares) {
+    if (PER != 0) per = PER;
+    const __m128d reciprocal = _mm_set1_pd(1.0 / per);
+    const __m128 upper = _mm_set1_ps(limit);
+    const __m128 lower = _mm_set1_ps(-limit);
+    float* w = winsorised;
+    for (int g = 0; g < groups; g += 4) {
+        // Four groups, their sums kept in registers; or the last few, with
+        // zeros in the lanes of no group.
+        const int in_block = std::min(4, groups - g);
+        __m128 b, wsum;
+        if (in_block == 4) {
+            b = _mm_loadu_ps(locations + g);
+            if constexpr (PER != 0) {
+                wsum = winsorised_sums<PER>(v, b, lower, upper, w);
+            } else {
+                const float s0 = winsorised_sum(v, per, locations[g], limit, w);
+                const float s1 = winsorised_sum(v + per, per, locations[g + 1], limit, w + per);
+                const float s2 = winsorised_sum(v + 2 * per, per, locations[g + 2], limit, w + 2 * per);
+                const float s3 = winsorised_sum(v + 3 * per, per, locations[g + 3], limit, w + 3 * per);
+                wsum = _mm_setr_ps(s0, s1, s2, s3);
+            }
+        } else {
+            alignas(16) float bs[4] = {};
+            alignas(16) float sums[4] = {};
+            for (int i = 0; i < in_block; ++i) {
+                bs[i] = locations[g + i];
+                sums[i] = winsorised_sum(v + i * per, per, bs[i], limit, w + i * per);
+            }
+            b = _mm_load_ps(bs);
+            wsum = _mm_load_ps(sums);
+        }
+        v += in_block * per;
+        w += in_block * per;
+        int unchecked;
+        const __m128 renewed = renewed_checked(b, wsum, reciprocal, unchecked);
+        if (in_block == 4 && unchecked == 0) {
+            _mm_storeu_ps(renewed_locations + g, renewed);
+            continue;
+        }
+        alignas(16) float rs[4];
+        alignas(16) float sums[4];
+        _mm_store_ps(rs, renewed);
+        _mm_store_ps(sums, wsum);
+        for (int i = 0; i < in_block; ++i) {
+            renewed_locations[g + i] =
+                (unchecked >> i & 1) != 0
+                    ? narrow(wide(locations[g + i]) + wide(sums[i]) / count(per))
+                    : rs[i];
+        }
+    }
+    sum_of_squares = squares::sum(winsorised, groups * per);
+    return !std::isnan(sum_of_squares);
+}
+
+// small_groups_pass with the size known when compiled for the analyses of a
+// sample (3 to 5).
+bool small_groups_pass(const float* v, int groups, int per, const float* locations, float limit,
+                       float* winsorised, float* renewed_locations, float& sum_of_squares) {
+    switch (per) {
+        case 3:
+            return small_groups_pass<3>(v, groups, per, locations, limit, winsorised, renewed_locations,
+                                        sum_of_squares);
+        case 4:
+            return small_groups_pass<4>(v, groups, per, locations, limit, winsorised, renewed_locations,
+                                        sum_of_squares);
+        case 5:
+            return small_groups_pass<5>(v, groups, per, locations, limit, winsorised, renewed_locations,
+                                        sum_of_squares);
+        default:
+            return small_groups_pass<0>(v, groups, per, locations, limit, winsorised, renewed_locations,
+                                        sum_of_squares);
+    }
 }
 
 // A pass over groups of two values, four groups at a time in SSE registers:
@@ -238,9 +408,15 @@ float fast_pass(const Level& level, float as1, float* locations, Tables& tables)
     const int per = level.per;
 
     float sum2;
-    const bool ok =
-        per == 2 ? pairs_pass(level.values, groups, locations, limit, tables.renewed, sum2)
-                 : groups_pass(level.values, groups, per, locations, limit, tables.renewed, sum2);
+    bool ok;
+    if (per == 2) {
+        ok = pairs_pass(level.values, groups, locations, limit, tables.renewed, sum2);
+    } else if (groups > 1 && per < 16) {
+        ok = small_groups_pass(level.values, groups, per, locations, limit, tables.winsorised,
+                               tables.renewed, sum2);
+    } else {
+        ok = groups_pass(level.values, groups, per, locations, limit, tables.renewed, sum2);
+    }
     if (!ok) return plain_pass(level, as1, locations, tables);
     std::memcpy(locations, tables.renewed, sizeof(float) * groups);
     return scale_of(sum2, level);

@@ -23,7 +23,8 @@ struct Level {
     int groups;
     int per;
     float clip;
-    ext divisor;    // degrees of freedom times beta, unrounded
+    ext divisor;    // degrees of freedom times beta (and the consistency
+                    // factor of larger groups), unrounded
     bool tolerant;  // a relative change below 1e-7 also settles the scale
 };
 

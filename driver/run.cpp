@@ -131,20 +131,18 @@ bool analyse(File& datafile, std::u32string_view data_file_name, float cf, float
         const analysis::Design design{used, 2, 2, staggered};
         variable.open(names.namex_text());
         shares.open(names.namep_text());
-        report::write_header_rows(results, variable, names.field_text(), used, cf);
+        report::write_header_rows(results, variable, names.field_text(), design, cf);
         if (!lost) intake::read_values(anov, anovln, nlabs, data, dataln);
         const analysis::ClassicalFigures classical = analysis::anova(data, dataln, design, cf, work);
         const intervals::Classical classical_intervals =
-            intervals::classical(staggered ? intervals::staggered(work.msb, work.mse, design.nlabs)
-                                           : intervals::balanced(work.msb, work.mse, design.nlabs),
-                                 cl);
+            intervals::classical(intervals::mean_squares(design, work.msb, work.mse), cl);
         report::write_classical_block(results, variable, classical, cl);
         const analysis::RobustFigures robust = analysis::ranova(data, design, cf, work);
         if (robust.unsettled) {
             progress.clear();
             unsettled_notice(names.field_text());
         }
-        report::write_robust_block(results, variable, shares, robust, cl, names.ff_text());
+        report::write_robust_block(results, variable, shares, robust, design, cl, names.ff_text());
         report::write_closing_rows(results);
         progress.variable(ib);
         const intervals::Levels robust_intervals = bootstrap.robust(data, design, cf, cl, &progress);

@@ -52,12 +52,11 @@ double t_quantile(double q, double nu) {
     return boost::math::quantile(boost::math::students_t_distribution<double, Reporting>(nu), q);
 }
 
-MeanSquares balanced(float msb, float mse, int sites) {
-    return {msb, mse, 0.5, 0.5, 0.5, static_cast<double>(sites), 2.0 * sites, sites};
-}
-
-MeanSquares staggered(float msb, float mse, int sites) {
-    return {msb, mse, 0.75, 0.75, 0.25, static_cast<double>(sites), static_cast<double>(sites), sites};
+MeanSquares mean_squares(const analysis::Design& d, float msb, float mse) {
+    const double n = d.nlabs;
+    if (d.staggered) return {msb, mse, 0.75, 0.75, 0.25, n, n, d.nlabs};
+    const double k = d.nreps;
+    return {msb, mse, 1 / k, 1 / k, 1 - 1 / k, n * (d.nbatch - 1), n * d.nbatch * (d.nreps - 1), d.nlabs};
 }
 
 Classical classical(const MeanSquares& m, float p) {

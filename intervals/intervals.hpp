@@ -37,9 +37,10 @@ struct Levels {
 // are made of them: the sampling variance w_s*ms_s - w_a*ms_a, the
 // analytical variance ms_a and the measurement variance w_s*ms_s +
 // w_a_sum*ms_a; nu_s and nu_a are their degrees of freedom. The balanced
-// duplicate design of n sites has w_s = w_a = w_a_sum = 1/2, nu_s = n and
-// nu_a = 2n; the staggered design w_s = w_a = 3/4, w_a_sum = 1/4 and
-// nu_s = nu_a = n.
+// design of n sites of J samples of K analyses has w_s = w_a = 1/K,
+// w_a_sum = 1 - 1/K, nu_s = n(J - 1) and nu_a = nJ(K - 1) (the duplicate
+// design: 1/2, 1/2, 1/2, n and 2n); the staggered design w_s = w_a = 3/4,
+// w_a_sum = 1/4 and nu_s = nu_a = n.
 struct MeanSquares {
     float ms_s, ms_a;
     double w_s, w_a, w_a_sum;
@@ -47,8 +48,9 @@ struct MeanSquares {
     int sites;
 };
 
-MeanSquares balanced(float msb, float mse, int sites);
-MeanSquares staggered(float msb, float mse, int sites);
+// The mean squares msb (sampling) and mse (analytical) of a variable of the
+// design.
+MeanSquares mean_squares(const analysis::Design& design, float msb, float mse);
 
 // The classical intervals of the variances at confidence level p (percent)
 // and the coverage factor from the effective degrees of freedom of the

@@ -75,11 +75,15 @@ constexpr Field eu_row[] = {
 constexpr Field eu_rel_row[] = {
     fields::literal(greek::report<"Διευρυμένη σχετική αβεβαιότητα, eu%, για ένα δείγμα στο ">),
     level, at_level, quote, f15_6};
-constexpr Field u4_row[] = {
+constexpr Field u_site_row[] = {
     fields::literal(greek::report<
         "Αβεβαιότητα, U, για τέσσερις μετρήσεις σε κάθε θέση επαναληπτικής δειγματοληψίας">),
     quote, f15_6};
-constexpr Field eu4_rel_row[] = {
+// R13 in a larger design: the number of measurements at a site in digits.
+constexpr std::string_view u_site_before = greek::report<"Αβεβαιότητα, U, για ">;
+constexpr std::string_view u_site_after =
+    greek::report<" μετρήσεις σε κάθε θέση επαναληπτικής δειγματοληψίας">;
+constexpr Field eu_site_rel_row[] = {
     fields::literal(greek::report<"Συνολική διευρυμένη σχετική αβεβαιότητα, eU%, στο ">), level,
     at_level, quote, f15_6};
 
@@ -94,7 +98,18 @@ static_assert(width(sums_of_squares_row) == 67 && width(deviations_row) == 85 &&
               width(variances_row) == 72 && width(shares_row) == 86 &&
               width(relative_row) == 116 && width(factors_row) == 121 && width(mean_row) == 25 &&
               width(total_row) == 43 && width(u_row) == 46 && width(eu_row) == 95 &&
-              width(eu_rel_row) == 104 && width(u4_row) == 96 && width(eu4_rel_row) == 98);
+              width(eu_rel_row) == 104 && width(u_site_row) == 96 && width(eu_site_rel_row) == 98);
+
+// The design's header row.
+constexpr std::string_view samples_text = greek::report<"Δείγματα ανά θέση: ">;
+constexpr std::string_view analyses_text = greek::report<", αναλύσεις ανά δείγμα: ">;
+
+// The digits of n > 0, the width of an integer field that shows it whole.
+int digits(int n) {
+    int d = 1;
+    for (; n >= 10; n /= 10) ++d;
+    return d;
+}
 
 // --- writing -------------------------------------------------------------------
 
@@ -135,12 +150,18 @@ void write_variance_shares(Channel& shares, const analysis::RobustFigures& f, st
 
 }  // namespace
 
-void write_header_rows(Channel& results, Channel& variable, std::string_view field, int nsample,
-                       float cf) {
+void write_header_rows(Channel& results, Channel& variable, std::string_view field,
+                       const analysis::Design& design, float cf) {
     for (Channel* to : {&results, &variable}) {
         records::write_formatted(*to, {fields::text(8), fields::text(18)}, {elem, field});
         records::write_formatted(*to, {fields::text(32), fields::text(), fields::integer(4)},
-                                 {sample, "\"", nsample});
+                                 {sample, "\"", design.nlabs});
+        if (!design.duplicate()) {
+            records::write_formatted(*to,
+                                     {fields::literal(samples_text), fields::integer(digits(design.nbatch)),
+                                      fields::literal(analyses_text), fields::integer(digits(design.nreps))},
+                                     {design.nbatch, design.nreps});
+        }
         records::write_formatted(*to, {fields::text(19), fields::text(), fields::fixed(4, 2)},
                                  {cftext, "\"", cf});
     }
@@ -161,7 +182,8 @@ void write_classical_block(Channel& results, Channel& variable,
 }
 
 void write_robust_block(Channel& results, Channel& variable, Channel& shares,
-                        const analysis::RobustFigures& f, float cl, std::string_view ff) {
+                        const analysis::RobustFigures& f, const analysis::Design& design, float cl,
+                        std::string_view ff) {
     write_heading(results, variable, robust_title);
     write_column_labels(results, variable);
     write_row(results, variable, deviations_row, {f.sl, f.sb, f.se, f.smo});
@@ -174,8 +196,15 @@ void write_robust_block(Channel& results, Channel& variable, Channel& shares,
     write_row(results, variable, u_row, {f.u});
     write_row(results, variable, eu_row, {cl, f.eu});
     write_row(results, variable, eu_rel_row, {cl, f.eu_rel});
-    write_row(results, variable, u4_row, {f.u4});
-    write_row(results, variable, eu4_rel_row, {cl, f.eu4_rel});
+    if (design.duplicate()) {
+        write_row(results, variable, u_site_row, {f.u_site});
+    } else {
+        const int measurements = design.nbatch * design.nreps;
+        const Field row[] = {fields::literal(u_site_before), fields::integer(digits(measurements)),
+                             fields::literal(u_site_after), quote, f15_6};
+        write_row(results, variable, row, {measurements, f.u_site});
+    }
+    write_row(results, variable, eu_site_rel_row, {cl, f.eu_site_rel});
 }
 
 void write_closing_rows(Channel& results) {

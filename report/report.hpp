@@ -1,6 +1,8 @@
 // The rows of a variable's report and its variance-share file.
 //
-// Every variable's report opens with three header rows and goes on with the
+// Every variable's report opens with three header rows (four in a design
+// other than the duplicate one, two samples of two analyses a site: the
+// fourth, after the number of sites, names the design) and goes on with the
 // classical block (11 rows) and the robust block (14 rows); the results file
 // holds every variable's report, each followed by two closing rows, and the
 // variable report holds that variable's report alone. The same rows go to
@@ -33,10 +35,13 @@ static_assert(elem.size() == 8 && sample.size() == 32 && cftext.size() == 19 && 
 // --- rows ----------------------------------------------------------------------
 
 // H1, H2 and H3 to the results file, then H1, H2 and H3 to the variable
-// report. field: the variable's 18-character name field, blank-filled,
-// shown as it stands; nsample: the number of sites; cf: the coverage factor.
+// report; in a design other than the duplicate one the design's row
+// ("Δείγματα ανά θέση: 3, αναλύσεις ανά δείγμα: 2") after H2 in both. field:
+// the variable's 18-character name field, blank-filled, shown as it stands;
+// design: its sites (H2) and their samples and analyses; cf: the coverage
+// factor.
 void write_header_rows(records::Channel& results, records::Channel& variable,
-                       std::string_view field, int nsample, float cf);
+                       std::string_view field, const analysis::Design& design, float cf);
 
 // The classical block: rows 1 and 2 to the results file, then both to the
 // variable report; every later row to the results file, then to the variable
@@ -47,11 +52,12 @@ void write_classical_block(records::Channel& results, records::Channel& variable
 // The robust block R1 to R14 in the same manner, with the four records of the
 // variance-share file after R7 and before R8. ff: the quoted short name, a
 // double-quote character followed by the name field's characters other than
-// double quotes and blanks (1 to 19 characters). figures.passes and
-// figures.unsettled are not shown.
+// double quotes and blanks (1 to 19 characters). R13 speaks of the four
+// measurements at each site of the duplicate design, or of the design's
+// nbatch x nreps. figures.passes and figures.unsettled are not shown.
 void write_robust_block(records::Channel& results, records::Channel& variable,
                         records::Channel& shares, const analysis::RobustFigures& figures,
-                        float cl, std::string_view ff);
+                        const analysis::Design& design, float cl, std::string_view ff);
 
 // C1, an empty record, and C2, 81 asterisks, to the results file.
 void write_closing_rows(records::Channel& results);

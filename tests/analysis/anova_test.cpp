@@ -126,7 +126,7 @@ TEST(Robust, TwoSites) {
     expect_row("R6", {r.share_l, r.share_b, r.share_e, r.smp},
                {"83.636360", "12.727271", "3.636363", "16.363634"});
     expect_row("R7", {r.rel_b, r.rel_e, r.rel_m}, {"33.317863", "17.809149", "37.778908"});
-    expect_row("R8 to R14", {r.am, r.total_sd, r.u, r.eu, r.eu_rel, r.u4, r.eu4_rel},
+    expect_row("R8 to R14", {r.am, r.total_sd, r.u, r.eu, r.eu_rel, r.u_site, r.eu_site_rel},
                {"18.000000", "8.405277", "3.400102", "6.800203", "37.778908", "2.404235",
                 "26.713722"});
 }
@@ -165,7 +165,7 @@ TEST(Robust, AnalyticalScaleShrinksThroughSubnormals) {
     expect_row("R6", {r.share_l, r.share_b, r.share_e, r.smp},
                {"84.037155", "15.962845", "0.000000", "15.962845"});
     expect_row("R7", {r.rel_b, r.rel_e, r.rel_m}, {"11.797853", "0.000000", "11.797853"});
-    expect_row("R8, R13, R14", {r.am, r.u4, r.eu4_rel}, {"10.783334", "0.449791", "8.342341"});
+    expect_row("R8, R13, R14", {r.am, r.u_site, r.eu_site_rel}, {"10.783334", "0.449791", "8.342341"});
 }
 
 TEST(Robust, AllValuesEqual) {
@@ -186,7 +186,7 @@ TEST(Robust, AllValuesEqual) {
         expect_row("R6", {r.share_l, r.share_b, r.share_e, r.smp}, {"NaN", "NaN", "NaN", "NaN"});
         expect_row("R7", {r.rel_b, r.rel_e, r.rel_m}, {relative, relative, relative});
         expect_row("R8", {r.am}, {value == 0 ? "0.000000" : "5.000000"});
-        expect_row("R9 to R14", {r.total_sd, r.u, r.eu, r.eu_rel, r.u4, r.eu4_rel},
+        expect_row("R9 to R14", {r.total_sd, r.u, r.eu, r.eu_rel, r.u_site, r.eu_site_rel},
                    {"0.000000", "0.000000", "0.000000", relative, "0.000000", relative});
 
         const ClassicalFigures& c = v->classical;
@@ -268,7 +268,7 @@ TEST(Analysis, NoSites) {
     expect_row("R4", {r.sl, r.sb}, {"0.000000", "0.000000"});
     for (const float x : {r.se, r.smo, r.var_e, r.sm, r.share_l, r.share_b, r.share_e, r.smp,
                           r.rel_b, r.rel_e, r.rel_m, r.am, r.total_sd, r.u, r.eu, r.eu_rel,
-                          r.u4, r.eu4_rel}) {
+                          r.u_site, r.eu_site_rel}) {
         EXPECT_TRUE(std::isnan(x));
     }
 }

@@ -3,7 +3,10 @@
 
 #include <array>
 #include <cmath>
+#include <random>
 #include <vector>
+
+#include "analysis/anova.hpp"
 
 namespace generated {
 
@@ -105,6 +108,79 @@ inline std::vector<Site> one_decimal_sites(int nlabs = 146, int differing = 101)
         }
     }
     return sites;
+}
+
+// A variable of any design: its values in data-row order (site, then
+// sample, then analysis).
+struct Study {
+    analysis::Design design;
+    std::vector<float> values;
+
+    float at(int i, int j, int k) const {
+        return values[(static_cast<std::size_t>(i) * design.nbatch + j) * design.nreps + k];
+    }
+    // Into the table of the analyses.
+    void fill(analysis::Table& table) const {
+        for (int i = 0; i < design.nlabs; ++i)
+            for (int j = 0; j < design.nbatch; ++j)
+                for (int k = 0; k < design.nreps; ++k) table[i][j][k] = at(i, j, k);
+    }
+};
+
+// A simulated study of the design: site levels N(100, site^2), sample
+// deviations N(0, sample^2), analysis deviations N(0, analysis^2); with the
+// chance `outliers` a value lies `off` measurement standard deviations
+// (sqrt(sample^2 + analysis^2)) away, either way.
+struct Spread {
+    double site = 10, sample = 1, analysis = 1;
+};
+
+inline Study normal_study(std::mt19937_64& random, analysis::Design design, Spread spread,
+                          double outliers = 0, double off = 10) {
+    std::normal_distribution<double> normal;
+    std::uniform_real_distribution<double> unit;
+    const double measurement = std::sqrt(spread.sample * spread.sample + spread.analysis * spread.analysis);
+    Study s{design, {}};
+    s.values.reserve(static_cast<std::size_t>(design.nlabs) * design.nbatch * design.nreps);
+    for (int i = 0; i < design.nlabs; ++i) {
+        const double level = 100 + spread.site * normal(random);
+        for (int j = 0; j < design.nbatch; ++j) {
+            const double sample = level + spread.sample * normal(random);
+            for (int k = 0; k < design.nreps; ++k) {
+                double x = sample + spread.analysis * normal(random);
+                if (outliers > 0 && unit(random) < outliers) x += (unit(random) < 0.5 ? -off : off) * measurement;
+                s.values.push_back(static_cast<float>(x));
+            }
+        }
+    }
+    return s;
+}
+
+// A study like those of tests/bench/make_data.py in any design: log-normal
+// site levels (median e^level), 5 % sampling and 2 % analytical noise, 1 %
+// of the values three times too large, each rounded to five significant
+// digits.
+inline Study log_normal_study(std::mt19937_64& random, analysis::Design design, double level) {
+    std::normal_distribution<double> normal;
+    std::uniform_real_distribution<double> unit;
+    auto five_digits = [](double x) {
+        const double scale = std::pow(10.0, 4 - static_cast<int>(std::floor(std::log10(x))));
+        return static_cast<float>(std::round(x * scale) / scale);
+    };
+    Study s{design, {}};
+    s.values.reserve(static_cast<std::size_t>(design.nlabs) * design.nbatch * design.nreps);
+    for (int i = 0; i < design.nlabs; ++i) {
+        const double site = std::exp(level + 0.5 * normal(random));
+        for (int j = 0; j < design.nbatch; ++j) {
+            const double sample = site * (1.0 + 0.05 * normal(random));
+            for (int k = 0; k < design.nreps; ++k) {
+                double x = sample * (1.0 + 0.02 * normal(random));
+                if (unit(random) < 0.01) x *= 3.0;
+                s.values.push_back(five_digits(x));
+            }
+        }
+    }
+    return s;
 }
 
 }  // namespace generated

@@ -221,9 +221,12 @@ private:
 TEST_F(Core, FastPassEqualsPlainPassBitForBit) {
     Sampler sampler(20240611u);
     std::mt19937 rng(11u);
-    const int pers[] = {2, 2, 2, 2, 1, 3, 4, 5};
-    for (int trial = 0; trial < 60000; ++trial) {
-        const int per = pers[trial % 8];
+    // Groups of two (the duplicate design), of 3 to 10 (the analyses of a
+    // sample or the samples of a site in larger designs), and of one or 16
+    // and more (as the geochemical level's one group of all sites).
+    const int pers[] = {2, 2, 2, 2, 1, 3, 4, 5, 3, 5, 6, 7, 9, 10, 16, 4};
+    for (int trial = 0; trial < 80000; ++trial) {
+        const int per = pers[trial % 16];
         const int groups = trial % 500 == 0 ? 1 + static_cast<int>(rng() % 4000) / per
                                             : 1 + static_cast<int>(rng() % 24);
         const Sampler::Case c = sampler.draw(groups, per);
@@ -239,6 +242,7 @@ TEST_F(Core, FastPassEqualsPlainPassBitForBit) {
         }
     }
 }
+
 
 TEST_F(Core, ResidualRoundingOntoTheLimit) {
     // The double residual 2^24 - 2^-26 rounds to 2^24, the limit; the
@@ -462,8 +466,21 @@ struct Variable {
             }
         }
     }
+    // A variable of any design, its logarithms as the program reads them.
+    void load(const generated::Study& s) {
+        nlabs = s.design.nlabs;
+        nbatch = s.design.nbatch;
+        nreps = s.design.nreps;
+        s.fill(data);
+        for (int i = 0; i < nlabs; ++i)
+            for (int j = 0; j < nbatch; ++j)
+                for (int k = 0; k < nreps; ++k)
+                    dataln[i][j][k] = static_cast<float>(static_cast<double>(std::log(static_cast<ext>(data[i][j][k]))));
+    }
+    int nbatch = 2;
+    int nreps = 2;
     bool staggered = false;
-    analysis::Design design() const { return {nlabs, 2, 2, staggered}; }
+    analysis::Design design() const { return {nlabs, nbatch, nreps, staggered}; }
 
     RobustFigures analyse(analysis::robust::Pass pass) {
         analysis::anova(data, dataln, design(), 2.0f, work);
@@ -485,8 +502,8 @@ void expect_same_figures(const RobustFigures& a, const RobustFigures& b, const s
         &RobustFigures::share_b, &RobustFigures::share_e, &RobustFigures::smp,
         &RobustFigures::rel_b,   &RobustFigures::rel_e,   &RobustFigures::rel_m,
         &RobustFigures::am,      &RobustFigures::total_sd, &RobustFigures::u,
-        &RobustFigures::eu,      &RobustFigures::eu_rel,  &RobustFigures::u4,
-        &RobustFigures::eu4_rel};
+        &RobustFigures::eu,      &RobustFigures::eu_rel,  &RobustFigures::u_site,
+        &RobustFigures::eu_site_rel};
     for (std::size_t f = 0; f < std::size(fields); ++f) {
         EXPECT_EQ(bits(a.*fields[f]), bits(b.*fields[f])) << what << ", figure " << f;
     }
@@ -516,15 +533,28 @@ public:
         fast_->load(sites);
         plain_->load(sites);
         fast_->staggered = plain_->staggered = staggered;
+        compare(what);
+    }
+    void expect_fast_equals_plain(const generated::Study& study, const std::string& what) {
+        fast_->load(study);
+        plain_->load(study);
+        fast_->staggered = plain_->staggered = false;
+        compare(what);
+    }
+
+private:
+    void compare(const std::string& what) {
         expect_same_figures(fast_->analyse(analysis::robust::fast_pass),
                             plain_->analyse(analysis::robust::plain_pass), what);
         for (int i = 0; i < fast_->nlabs; ++i) {
             EXPECT_EQ(bits(fast_->work.labs[i]), bits(plain_->work.labs[i])) << what << ", " << i;
-            for (int j = 0; j < 2; ++j) {
+            for (int j = 0; j < fast_->nbatch; ++j) {
                 EXPECT_EQ(bits(fast_->work.batch[i][j]), bits(plain_->work.batch[i][j])) << what;
             }
         }
     }
+
+public:
 
 private:
     std::unique_ptr<Variable> fast_ = std::make_unique<Variable>();
@@ -579,6 +609,47 @@ TEST(RobustAnalysis, FastPassesGiveThePlainFigures) {
             }
         }
         both.expect_fast_equals_plain(sites, "generated " + std::to_string(trial), trial % 3 == 0);
+    }
+}
+
+TEST(RobustAnalysis, FastPassesGiveThePlainFiguresInLargerDesigns) {
+    // Generated variables of more samples of a site or more analyses of a
+    // sample: one-decimal values with many equal analyses, at magnitudes
+    // from 1e-30 to 1e30, some with zeros, outliers or a NaN; normal values;
+    // and the largest tables.
+    const analysis::Design designs[] = {{0, 3, 2}, {0, 2, 3}, {0, 4, 5}, {0, 10, 2},
+                                        {0, 3, 3}, {0, 2, 5}, {0, 5, 4}, {0, 7, 3}};
+    std::mt19937 rng(29u);
+    std::mt19937_64 normal_rng(29u);
+    auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    Both both;
+    for (int trial = 0; trial < 400; ++trial) {
+        analysis::Design d = designs[trial % 8];
+        const int most = analysis::median_capacity / (d.nbatch * d.nreps);
+        d.nlabs = trial % 50 < 8 ? most : 2 + pick(trial % 10 == 0 ? 300 : 20);
+        generated::Study study{d, {}};
+        if (trial % 5 == 4) {
+            study = generated::normal_study(normal_rng, d, {10, 1 + pick(3) * 0.5, 1}, 0.05);
+        } else {
+            const float scale = std::pow(10.0f, static_cast<float>(pick(61) - 30));
+            for (int i = 0; i < d.nlabs; ++i) {
+                const int location = 50 + pick(100);
+                for (int j = 0; j < d.nbatch; ++j) {
+                    const int sample = location + pick(11) - 5;
+                    for (int k = 0; k < d.nreps; ++k) {
+                        int tenths = sample + (k > 0 && pick(2) ? pick(5) - 2 : 0);
+                        if (trial % 5 == 1 && pick(30) == 0) tenths *= 20;
+                        float x = static_cast<float>(tenths / 10.0) * scale;
+                        if (trial % 5 == 2 && pick(20) == 0) x = 0;
+                        if (trial % 50 == 3 && pick(200) == 0) x = nan;
+                        study.values.push_back(x);
+                    }
+                }
+            }
+        }
+        both.expect_fast_equals_plain(study, "trial " + std::to_string(trial) + ", " + std::to_string(d.nlabs) +
+                                                 " sites of " + std::to_string(d.nbatch) + " x " +
+                                                 std::to_string(d.nreps));
     }
 }
 

@@ -85,7 +85,7 @@ void BM_Coverage(benchmark::State& state) {
             const analysis::Design d{n, 2, 2};
             analysis::anova(v->data, v->dataln, d, 2, v->work);
             const intervals::Classical c =
-                intervals::classical(intervals::balanced(v->work.msb, v->work.mse, n), 95);
+                intervals::classical(intervals::mean_squares(d, v->work.msb, v->work.mse), 95);
             classical[0] += covers(c.variance.sampling, truth_s);
             classical[1] += covers(c.variance.analytical, truth_a);
             classical[2] += covers(c.variance.measurement, truth_m);

@@ -95,28 +95,37 @@ TEST(Bootstrap, TheSameBitsOnAnyNumberOfThreads) {
 }
 
 TEST(Bootstrap, EachResampleIsAVariableOfTheDrawnSites) {
-    const auto v = variable(generated::many_sites(23));
-    Bootstrap bootstrap(40, 2);
-    bootstrap.robust(v->data, v->design, 2, 95);
-    // Resample 37 drawn by hand: draws 37 x 23 to 38 x 23 - 1, each site's
-    // four values; then the whole classical analysis and the robust one.
-    auto resample = std::make_unique<Variable>();
-    resample->design = v->design;
-    std::uint64_t state = 0;
-    for (int m = 0; m < 37 * 23; ++m) state += splitmix::increment;
-    for (int i = 0; i < 23; ++i) {
-        state += splitmix::increment;
-        const int site = static_cast<int>(splitmix::mix(state) % 23);
-        for (int j = 0; j < 2; ++j)
-            for (int k = 0; k < 2; ++k) resample->data[i][j][k] = v->data[site][j][k];
+    // In every design a resample draws whole sites: all the values of each.
+    for (const auto& [samples, analyses] : {std::pair{2, 2}, std::pair{3, 2}, std::pair{2, 5}}) {
+        SCOPED_TRACE(testing::Message() << samples << " x " << analyses);
+        auto v = std::make_unique<Variable>();
+        v->design = {23, samples, analyses};
+        generated::Numbers numbers(7u);
+        for (int i = 0; i < 23; ++i)
+            for (int j = 0; j < samples; ++j)
+                for (int k = 0; k < analyses; ++k) v->data[i][j][k] = 100 + 10 * numbers.unit() + j + k;
+        Bootstrap bootstrap(40, 2);
+        bootstrap.robust(v->data, v->design, 2, 95);
+        // Resample 37 drawn by hand: draws 37 x 23 to 38 x 23 - 1, each
+        // site's values; then the whole classical analysis and the robust one.
+        auto resample = std::make_unique<Variable>();
+        resample->design = v->design;
+        std::uint64_t state = 0;
+        for (int m = 0; m < 37 * 23; ++m) state += splitmix::increment;
+        for (int i = 0; i < 23; ++i) {
+            state += splitmix::increment;
+            const int site = static_cast<int>(splitmix::mix(state) % 23);
+            for (int j = 0; j < samples; ++j)
+                for (int k = 0; k < analyses; ++k) resample->data[i][j][k] = v->data[site][j][k];
+        }
+        auto work = std::make_unique<analysis::Work>();
+        const auto logs = std::make_unique<Variable>();
+        analysis::anova(resample->data, logs->data, resample->design, 2, *work);
+        const analysis::RobustFigures r = analysis::ranova(resample->data, resample->design, 2, *work);
+        EXPECT_EQ(bits(bootstrap.measurement()[37]), bits(r.sm));
+        EXPECT_EQ(bits(bootstrap.sampling()[37]), bits(r.var_b));
+        EXPECT_EQ(bits(bootstrap.analytical()[37]), bits(r.var_e));
     }
-    auto work = std::make_unique<analysis::Work>();
-    const auto logs = std::make_unique<Variable>();
-    analysis::anova(resample->data, logs->data, resample->design, 2, *work);
-    const analysis::RobustFigures r = analysis::ranova(resample->data, resample->design, 2, *work);
-    EXPECT_EQ(bits(bootstrap.measurement()[37]), bits(r.sm));
-    EXPECT_EQ(bits(bootstrap.sampling()[37]), bits(r.var_b));
-    EXPECT_EQ(bits(bootstrap.analytical()[37]), bits(r.var_e));
 }
 
 TEST(Bootstrap, NoIntervalWithoutEnoughSitesOrResamples) {

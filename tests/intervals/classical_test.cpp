@@ -20,7 +20,7 @@ void expect_6_digits(double got, double want, const char* what) {
 }
 
 TEST(Classical, WorkedExampleOfEightSites) {
-    const Classical c = classical(balanced(12.5f, 3.2f, 8), 95);
+    const Classical c = classical(mean_squares({8, 2, 2}, 12.5f, 3.2f), 95);
     ASSERT_TRUE(c.variance.analytical.exists);
     expect_6_digits(c.variance.analytical.lower, 1.774983, "analytical lower");
     expect_6_digits(c.variance.analytical.upper, 7.412057, "analytical upper");
@@ -37,7 +37,7 @@ TEST(Classical, WorkedExampleOfEightSites) {
 TEST(Classical, StaggeredDesignOfEightSites) {
     // Sampling variance 3/4 (MS_S - MS_A), measurement 3/4 MS_S + 1/4 MS_A,
     // n degrees of freedom each.
-    const Classical c = classical(staggered(12.5f, 3.2f, 8), 95);
+    const Classical c = classical(mean_squares({8, 2, 2, true}, 12.5f, 3.2f), 95);
     expect_6_digits(c.variance.analytical.lower, 1.459975, "analytical lower");
     expect_6_digits(c.variance.analytical.upper, 11.74457, "analytical upper");
     ASSERT_TRUE(c.variance.sampling.exists);
@@ -47,6 +47,36 @@ TEST(Classical, StaggeredDesignOfEightSites) {
     expect_6_digits(c.variance.measurement.upper, 35.2989, "measurement upper");
     expect_6_digits(c.nu_eff, 9.355463, "nu_eff");
     expect_6_digits(c.k_nu, 2.249123, "k_nu");
+}
+
+TEST(Classical, LargerBalancedDesigns) {
+    // Analytical: nu_A = nJ(K - 1); sampling MS_S/K - MS_A/K, nu_S = n(J - 1);
+    // measurement MS_S/K + (1 - 1/K) MS_A.
+    const struct {
+        analysis::Design design;
+        float ms_s, ms_a;
+        double analytical[2], sampling[2], measurement[2], nu_eff, k_nu;
+    } cases[] = {
+        // Three sites of three samples of two analyses (the classical
+        // analysis's worked example): MS_S = 5, MS_A = 7/9.
+        {{3, 3, 2}, 5, 7.0f / 9, {0.367980, 2.592219}, {0.443893, 11.710178}, {1.412707, 12.554298},
+         7.884659, 2.311889},
+        {{8, 2, 3}, 12.5f, 3.2f, {2.069505, 5.598454}, {0.685706, 14.195452}, {3.912279, 17.540055},
+         17.16427, 2.108278},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.design.nbatch << " x " << k.design.nreps);
+        const Classical c = classical(mean_squares(k.design, k.ms_s, k.ms_a), 95);
+        for (const auto& [b, want] : {std::pair{c.variance.analytical, k.analytical},
+                                      std::pair{c.variance.sampling, k.sampling},
+                                      std::pair{c.variance.measurement, k.measurement}}) {
+            ASSERT_TRUE(b.exists);
+            expect_6_digits(b.lower, want[0], "lower");
+            expect_6_digits(b.upper, want[1], "upper");
+        }
+        expect_6_digits(c.nu_eff, k.nu_eff, "nu_eff");
+        expect_6_digits(c.k_nu, k.k_nu, "k_nu");
+    }
 }
 
 TEST(Classical, NoIntervalWhereNoneCanBeFormed) {
@@ -74,7 +104,7 @@ TEST(Classical, NoIntervalWhereNoneCanBeFormed) {
         {"p just inside", 12.5f, 3.2f, 8, 99.99f, true, true, true},
     };
     for (const Case& k : cases) {
-        const Classical c = classical(balanced(k.ms_s, k.ms_a, k.sites), k.p);
+        const Classical c = classical(mean_squares({k.sites, 2, 2}, k.ms_s, k.ms_a), k.p);
         EXPECT_EQ(c.variance.sampling.exists, k.sampling) << k.what;
         EXPECT_EQ(c.variance.analytical.exists, k.analytical) << k.what;
         EXPECT_EQ(c.variance.measurement.exists, k.measurement) << k.what;
@@ -93,12 +123,12 @@ TEST(Classical, NoIntervalWhereNoneCanBeFormed) {
 TEST(Classical, IntervalsHoldTheirVarianceAndClipAtZero) {
     // The sampling variance below 0: the point value shows 0, the interval
     // is that of the negative difference, its lower bound clipped to 0.
-    const Classical c = classical(balanced(2.0f, 3.2f, 8), 95);
+    const Classical c = classical(mean_squares({8, 2, 2}, 2.0f, 3.2f), 95);
     ASSERT_TRUE(c.variance.sampling.exists);
     EXPECT_EQ(c.variance.sampling.lower, 0.0f);
     EXPECT_GT(c.variance.sampling.upper, 0.0f);
     // Many sites: the intervals close in on the variances.
-    const Classical wide = classical(balanced(12.5f, 3.2f, 2000), 95);
+    const Classical wide = classical(mean_squares({2000, 2, 2}, 12.5f, 3.2f), 95);
     for (const auto& [b, theta] : {std::pair{wide.variance.sampling, 4.65},
                                    std::pair{wide.variance.analytical, 3.2},
                                    std::pair{wide.variance.measurement, 7.85}}) {

@@ -98,6 +98,9 @@ public:
 
 const std::string cu_field = "Cu" + std::string(16, ' ');
 
+// n sites of two samples of two analyses each.
+constexpr analysis::Design duplicate(int n) { return {n, 2, 2}; }
+
 // Two sites, 10, 12, 14, 16 and 20, 22, 24, 26; cf = 2.
 constexpr analysis::ClassicalFigures two_site_classical{
     .ssl = 200.0f, .ssb = 32.0f, .sse = 8.0f,
@@ -130,8 +133,8 @@ constexpr analysis::RobustFigures two_site_robust{
     .u = 3.400102f,
     .eu = 6.800203f,
     .eu_rel = 37.778908f,
-    .u4 = 2.404235f,
-    .eu4_rel = 26.713722f,
+    .u_site = 2.404235f,
+    .eu_site_rel = 26.713722f,
     .passes = {2, 2, 2},
     .unsettled = false};
 
@@ -145,8 +148,8 @@ constexpr analysis::RobustFigures all_fives_robust{
     .u = 0,
     .eu = 0,
     .eu_rel = 0,
-    .u4 = 0,
-    .eu4_rel = 0,
+    .u_site = 0,
+    .eu_site_rel = 0,
     .passes = {1, 1, 1},
     .unsettled = false};
 
@@ -158,7 +161,7 @@ const std::vector<std::size_t> robust_lengths = {81, 35, 47, 85, 72, 86, 116,
 
 TEST(HeaderRows, CuWithTenSitesToBothFiles) {
     VariableFiles files;
-    report::write_header_rows(files.results, files.variable, cu_field, 10, 2.0f);
+    report::write_header_rows(files.results, files.variable, cu_field, duplicate(10), 2.0f);
     const auto bytes = files.close();
     EXPECT_EQ(bytes.results, fixture("header_cu.txt"));
     EXPECT_EQ(bytes.variable, fixture("header_cu.txt"));
@@ -171,7 +174,7 @@ TEST(HeaderRows, NameFieldShownAsItStands) {
     for (const std::string& field : {std::string("\"Cu\"") + std::string(14, ' '),
                                     std::string("ABCDEFGHIJKLMNOPQR"), std::string(18, ' ')}) {
         OneFile out;
-        report::write_header_rows(out.file, out.file, field, 10, 2.0f);
+        report::write_header_rows(out.file, out.file, field, duplicate(10), 2.0f);
         const auto records = records_of(out.close());
         ASSERT_EQ(records.size(), 6u);
         EXPECT_EQ(records[0], label + field);
@@ -194,13 +197,46 @@ TEST(HeaderRows, SitesAndCoverageFactorInTheirFields) {
     };
     for (const auto& c : cases) {
         VariableFiles files;
-        report::write_header_rows(files.results, files.variable, cu_field, c.nsample, c.cf);
+        report::write_header_rows(files.results, files.variable, cu_field, duplicate(c.nsample), c.cf);
         const auto bytes = files.close();
         const auto records = records_of(bytes.results);
         ASSERT_EQ(records.size(), 3u);
         EXPECT_EQ(records[1], sites_label + c.sites) << c.nsample;
         EXPECT_EQ(records[2], cf_label + c.cf_shown) << c.cf;
         EXPECT_EQ(bytes.variable, bytes.results);
+    }
+}
+
+TEST(HeaderRows, LargerDesignNamedAfterTheSiteCount) {
+    VariableFiles files;
+    report::write_header_rows(files.results, files.variable, cu_field, {10, 3, 2}, 2.0f);
+    const auto bytes = files.close();
+    EXPECT_EQ(bytes.results, fixture("header_cu_3x2.txt"));
+    EXPECT_EQ(bytes.variable, fixture("header_cu_3x2.txt"));
+
+    // "Δείγματα ανά θέση: " and ", αναλύσεις ανά δείγμα: " around the counts.
+    const std::string line = records_of(fixture("header_cu_3x2.txt"))[2];
+    const std::string samples = line.substr(0, line.find(':') + 2);
+    const std::string analyses = line.substr(line.find(','), line.rfind(':') + 2 - line.find(','));
+    const struct {
+        analysis::Design design;
+        const char* counts[2];  // none: the duplicate design's three rows
+    } cases[] = {
+        {{10, 2, 2}, {}},           {{10, 2, 2, true}, {}},      {{10, 2, 3}, {"2", "3"}},
+        {{10, 10, 5}, {"10", "5"}}, {{10, 10, 2}, {"10", "2"}}, {{10, 4, 5}, {"4", "5"}},
+    };
+    const auto duplicate_rows = records_of(fixture("header_cu.txt"));
+    for (const auto& c : cases) {
+        OneFile out;
+        report::write_header_rows(out.file, out.file, cu_field, c.design, 2.0f);
+        const auto records = records_of(out.close());
+        std::vector<std::string> expected = duplicate_rows;
+        if (c.counts[0] != nullptr)
+            expected.insert(expected.begin() + 2, samples + c.counts[0] + analyses + c.counts[1]);
+        // The same rows to the results file and to the variable report.
+        const std::vector<std::string> once = expected;
+        expected.insert(expected.end(), once.begin(), once.end());
+        EXPECT_EQ(records, expected) << c.design.nbatch << " x " << c.design.nreps;
     }
 }
 
@@ -249,7 +285,7 @@ TEST(RobustBlock, WholeBlockAndVarianceShares) {
     };
     for (const auto& c : cases) {
         VariableFiles files;
-        report::write_robust_block(files.results, files.variable, files.shares, c.figures, c.cl,
+        report::write_robust_block(files.results, files.variable, files.shares, c.figures, duplicate(2), c.cl,
                                    "\"Cu");
         const auto bytes = files.close();
         EXPECT_EQ(bytes.results, fixture(c.expected)) << c.expected;
@@ -262,7 +298,7 @@ TEST(RobustBlock, WholeBlockAndVarianceShares) {
 
 TEST(RobustBlock, VarianceSharesComeBetweenR7AndR8) {
     OneFile out;
-    report::write_robust_block(out.file, out.file, out.file, two_site_robust, 95.0f, "\"Cu");
+    report::write_robust_block(out.file, out.file, out.file, two_site_robust, duplicate(2), 95.0f, "\"Cu");
     const auto rows = records_of(fixture("robust_two_sites.txt"));
     const auto shares = records_of(fixture("shares_two_sites_cu.txt"));
     std::vector<std::string> expected = {rows[0], rows[1], rows[0], rows[1]};
@@ -271,6 +307,29 @@ TEST(RobustBlock, VarianceSharesComeBetweenR7AndR8) {
         expected.insert(expected.end(), {rows[i], rows[i]});
     }
     EXPECT_EQ(out.close(), joined(expected));
+}
+
+TEST(RobustBlock, SiteRowCountsTheMeasurementsOfALargerDesign) {
+    // R13 names the design's samples times analyses in place of the four
+    // measurements of the duplicate design; every other row is as it was.
+    const auto rows = records_of(fixture("robust_two_sites.txt"));
+    const std::string four = std::string(greek::report<"τέσσερις">);
+    const struct {
+        analysis::Design design;
+        const char* measurements;
+    } cases[] = {{{2, 3, 2}, "6"}, {{2, 2, 3}, "6"}, {{2, 4, 5}, "20"}, {{2, 10, 5}, "50"},
+                 {{2, 2, 2, true}, nullptr}};
+    for (const auto& c : cases) {
+        VariableFiles files;
+        report::write_robust_block(files.results, files.variable, files.shares, two_site_robust,
+                                   c.design, 95.0f, "\"Cu");
+        const auto bytes = files.close();
+        std::vector<std::string> expected = rows;
+        if (c.measurements != nullptr) expected[12].replace(expected[12].find(four), four.size(), c.measurements);
+        EXPECT_EQ(records_of(bytes.results), expected) << c.design.nbatch << " x " << c.design.nreps;
+        EXPECT_EQ(bytes.variable, bytes.results);
+        EXPECT_EQ(bytes.shares, fixture("shares_two_sites_cu.txt"));
+    }
 }
 
 TEST(VarianceShares, HeadingIsTheShortNameThenE1) {
@@ -286,7 +345,7 @@ TEST(VarianceShares, HeadingIsTheShortNameThenE1) {
     for (const auto& c : cases) {
         VariableFiles files;
         report::write_robust_block(files.results, files.variable, files.shares, two_site_robust,
-                                   95.0f, c.ff);
+                                   duplicate(2), 95.0f, c.ff);
         const auto records = records_of(files.close().shares);
         ASSERT_EQ(records.size(), 4u);
         EXPECT_EQ(records[0], c.heading);
@@ -312,7 +371,7 @@ TEST(VarianceShares, EachShareInFixedNinePointSixBeforeItsLabel) {
         figures.share_b = c.sampling;
         figures.share_e = c.analytical;
         VariableFiles files;
-        report::write_robust_block(files.results, files.variable, files.shares, figures, 95.0f,
+        report::write_robust_block(files.results, files.variable, files.shares, figures, duplicate(2), 95.0f,
                                    "\"Cu");
         const auto records = records_of(files.close().shares);
         ASSERT_EQ(records.size(), 4u);
@@ -333,9 +392,9 @@ TEST(ClosingRows, EmptyLineThenAsterisks) {
 
 TEST(WholeVariable, ResultsFileHoldsThirtyRecordsAndTheReportTwentyEight) {
     VariableFiles files;
-    report::write_header_rows(files.results, files.variable, cu_field, 10, 2.0f);
+    report::write_header_rows(files.results, files.variable, cu_field, duplicate(10), 2.0f);
     report::write_classical_block(files.results, files.variable, two_site_classical, 95.0f);
-    report::write_robust_block(files.results, files.variable, files.shares, two_site_robust, 95.0f,
+    report::write_robust_block(files.results, files.variable, files.shares, two_site_robust, duplicate(10), 95.0f,
                                "\"Cu");
     report::write_closing_rows(files.results);
     const auto bytes = files.close();
@@ -346,6 +405,20 @@ TEST(WholeVariable, ResultsFileHoldsThirtyRecordsAndTheReportTwentyEight) {
     EXPECT_EQ(records_of(bytes.results).size(), 30u);
     EXPECT_EQ(records_of(bytes.variable).size(), 28u);
     EXPECT_EQ(bytes.shares, fixture("shares_two_sites_cu.txt"));
+}
+
+TEST(WholeVariable, LargerDesignAddsItsRowToBothFiles) {
+    VariableFiles files;
+    const analysis::Design design{10, 3, 2};
+    report::write_header_rows(files.results, files.variable, cu_field, design, 2.0f);
+    report::write_classical_block(files.results, files.variable, two_site_classical, 95.0f);
+    report::write_robust_block(files.results, files.variable, files.shares, two_site_robust, design, 95.0f,
+                               "\"Cu");
+    report::write_closing_rows(files.results);
+    const auto bytes = files.close();
+    EXPECT_EQ(records_of(bytes.results).size(), 31u);
+    EXPECT_EQ(records_of(bytes.variable).size(), 29u);
+    EXPECT_EQ(bytes.results.substr(0, bytes.variable.size()), bytes.variable);
 }
 
 }  // namespace
