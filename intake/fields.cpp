@@ -3,6 +3,7 @@
 namespace intake {
 
 void QuotedFields::restart() {
+    at_start_ = true;
     in_header_ = true;
     field_start_ = true;
     quoted_ = false;
@@ -13,6 +14,15 @@ std::size_t QuotedFields::translate(char* bytes, std::size_t n) {
     std::size_t k = 0;
     for (std::size_t i = 0; i < n; ++i) {
         char c = bytes[i];
+        // The UTF-8 byte-order marks at the start come before the first field.
+        if (at_start_) {
+            const auto b = static_cast<unsigned char>(c);
+            if (b == 0xEF || b == 0xBB || b == 0xBF) {
+                bytes[k++] = c;
+                continue;
+            }
+            at_start_ = false;
+        }
         if (quoted_) {
             if (quote_seen_) {
                 quote_seen_ = false;

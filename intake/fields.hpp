@@ -40,6 +40,7 @@ public:
 
 private:
     char separator_;
+    bool at_start_ = true;  // nothing but bytes of UTF-8 byte-order marks so far
     bool in_header_ = true;
     bool field_start_ = true;
     bool quoted_ = false;
