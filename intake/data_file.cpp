@@ -317,7 +317,7 @@ void thousands_notices(const Header& header, const thousands::Reading& points, i
         line += std::to_string(j + 1);
         line += ": ";
         line += console_text(column.text);
-        line += greek::console<" ΔΙΑΒΑΣΤΗΚΕ ">;
+        line += greek::console<" ΔΙΑΒΑΣΤΗΚΕ ΩΣ ">;
         line += console_text(thousands::without_separators(column.text));
         write_line(console_out(), line);
     }

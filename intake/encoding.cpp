@@ -151,6 +151,18 @@ long Decoding::produce_utf16(records::InputTranslation::Source& file, char* out,
             raw_len_ += static_cast<std::size_t>(got);
             continue;
         }
+        // ASCII, nearly all of a data file, straight into out.
+        if (high_surrogate_ == 0) {
+            const bool le = encoding_ == Encoding::utf16le;
+            while (k < n && raw_len_ - raw_pos_ >= 2) {
+                const auto low = static_cast<unsigned char>(raw_[raw_pos_ + (le ? 0 : 1)]);
+                const auto high = static_cast<unsigned char>(raw_[raw_pos_ + (le ? 1 : 0)]);
+                if (high != 0 || low >= 0x80) break;
+                out[k++] = static_cast<char>(low);
+                raw_pos_ += 2;
+            }
+            if (k == n || raw_len_ - raw_pos_ < 2) continue;
+        }
         const auto b0 = static_cast<unsigned char>(raw_[raw_pos_]);
         const auto b1 = static_cast<unsigned char>(raw_[raw_pos_ + 1]);
         raw_pos_ += 2;

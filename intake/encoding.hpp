@@ -49,7 +49,7 @@ private:
     int unread_ = -1;  // a byte of the text taken to see whether a Ctrl-Z ends it, handed over next
     // UTF-16: the file's bytes read and not yet turned, and the UTF-8 bytes
     // of a character that did not fit into the caller's buffer.
-    std::array<char, 4096> raw_{};
+    std::array<char, 16384> raw_{};
     std::size_t raw_pos_ = 0, raw_len_ = 0;
     char32_t high_surrogate_ = 0;
     char pending_[8] = {};

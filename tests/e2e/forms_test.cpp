@@ -138,7 +138,7 @@ TEST(ThousandsSeparators, CountedNamedAndMarkedOrTheRunStopsAtTheCell) {
     const std::string one(greek::console<" ΤΙΜΗ ΜΕ ΔΙΑΧΩΡΙΣΤΙΚΟ ΧΙΛΙΑΔΩΝ - ΓΡΑΜΜΗ ">);
     const std::string many(greek::console<" ΤΙΜΕΣ ΜΕ ΔΙΑΧΩΡΙΣΤΙΚΟ ΧΙΛΙΑΔΩΝ - ΠΡΩΤΗ ΣΤΗ ΓΡΑΜΜΗ ">);
     const std::string column(greek::console<", ΣΤΗΛΗ ">);
-    const std::string read_as(greek::console<" ΔΙΑΒΑΣΤΗΚΕ ">);
+    const std::string read_as(greek::console<" ΔΙΑΒΑΣΤΗΚΕ ΩΣ ">);
     const std::string stop_line(greek::console<"ΥΠΑΡΧΕΙ ΛΑΘΟΣ ΣΤΗ ΓΡΑΜΜΗ ">);
     const std::string cell(greek::console<"ΤΟ ΚΕΛΙ ΠΕΡΙΕΧΕΙ: ">);
     const struct {
