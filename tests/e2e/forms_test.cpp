@@ -62,8 +62,10 @@ TEST(SpreadsheetSaved, LeavesTheFilesOfItsPlainCommaTwin) {
         // Every file the run writes, reports, page and table included; the
         // data file itself is the one that differs.
         const std::string data = testing_support::typed_data_file(twin);
-        for (const std::string& name : files)
-            if (name != data) EXPECT_EQ(ours.read(name), theirs.read(name)) << name;
+        for (const std::string& name : files) {
+            if (name == data) continue;
+            EXPECT_EQ(ours.read(name), theirs.read(name)) << name;
+        }
     }
 }
 

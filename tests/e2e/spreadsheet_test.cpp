@@ -3,10 +3,10 @@
 // with a trailing semicolon and empty trailing columns, as a comma or a
 // semicolon file with the UTF-8 byte-order mark and the names in UTF-8, as a
 // comma file with its names in UTF-8 without the mark, and as a file with
-// tabs between the fields and decimal commas, in code page 1253 or in UTF-16
-// ("Unicode text"). Each run must leave exactly what the case expects of the
-// comma file: the same exit status, console, error stream and files, byte
-// for byte (a cell named by its text shows it as the file writes it).
+// tabs between the fields and decimal commas in UTF-16 ("Unicode text").
+// Each run must leave exactly what the case expects of the comma file: the
+// same exit status, console, error stream and files, byte for byte (a cell
+// named by its text shows it as the file writes it).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -42,7 +42,9 @@ constexpr Form forms[] = {
     {"mark", 0, false, true},
     {"mark_and_semicolons", ';', false, true},
     {"utf8_without_the_mark", 0, false, false, true},
-    {"tabs", '\t', false, false},
+    // Tabs in code page 1253 differ from this only in the decoding, which
+    // the tab fixture and the intake's tests cover: one form of the two
+    // keeps the runs under Wine few.
     {"utf16_and_tabs", '\t', false, false, false, true},
 };
 
