@@ -1,6 +1,7 @@
 #include "driver/run.hpp"
 
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "analysis/anova.hpp"
@@ -71,25 +72,34 @@ void unsettled_notice(std::string_view field) {
         {std::string_view(name)});
 }
 
+// Variable ib's name as written, if the data file's header is UTF-8.
+summary::WrittenName written_name(const std::vector<std::u32string>& written, int ib) {
+    summary::WrittenName name;
+    if (!written.empty()) name.set(written[static_cast<std::size_t>(ib - 1)]);
+    return name;
+}
+
 // The two phases of a run on the data file just opened; the results page
 // names it by data_file_name. Whether the run wrote the results page.
 bool analyse(File& datafile, std::u32string_view data_file_name, float cf, float cl, const Settings& settings) {
     // First phase: read and check the data file, write the work files and
     // the control file.
+    intake::refuse_workbook(datafile);
     intake::SpreadsheetReading spreadsheet;
     intake::read_as_comma_file(datafile, spreadsheet);
     const intake::HeaderCommas commas = intake::read_header_commas(datafile, af2.af);
-    const int ncol = commas.within - 1;
     const int isam = intake::count_rows(datafile);
     intake::check_row_count(isam);
     intake::refuse_beyond_limits(commas, isam);
-    const int nsample = isam / 4;
     datafile.rewind();
     File anov, anovln;
     anov.open("ANOV.TXT");
     anovln.open("ANOVLN.TXT");
     intake::read_header(datafile, af2);
-    intake::reade(datafile, spreadsheet.form(), af2, a2, a2ln, nsample, ncol, missing);
+    // The spreadsheet way of reading a comma file may find other columns.
+    const auto [nsample, ncol] =
+        intake::reade(datafile, spreadsheet, af2, a2, a2ln, isam / 4, commas.within - 1, missing);
+    const std::vector<std::u32string> written = intake::names_as_written(datafile, spreadsheet, ncol);
     intake::printf(af2, ncol);
     intake::printe(anov, anovln, a2, a2ln, nsample, ncol, af2, missing);
     anov.close();
@@ -124,7 +134,7 @@ bool analyse(File& datafile, std::u32string_view data_file_name, float cf, float
             used = staggered ? intake::keep_staggered_sites(data, dataln, gaps, nlabs)
                              : intake::keep_complete_sites(data, dataln, gaps, nlabs);
             if (used < intake::min_complete_sites) {
-                page.add_not_analysed(names.field_text(), missing.complete[ib - 1]);
+                page.add_not_analysed(names.field_text(), missing.complete[ib - 1], written_name(written, ib));
                 continue;
             }
         }
@@ -147,7 +157,8 @@ bool analyse(File& datafile, std::u32string_view data_file_name, float cf, float
         progress.variable(ib);
         const intervals::Levels robust_intervals = bootstrap.robust(data, design, cf, cl, &progress);
         page.add(names.field_text(), classical, robust, summary::holds_zero_or_negative(data, used), used,
-                 intervals::figures_of(classical_intervals, robust_intervals, classical, robust, cf), staggered);
+                 intervals::figures_of(classical_intervals, robust_intervals, classical, robust, cf), staggered,
+                 written_name(written, ib), spreadsheet.form().separated(ib - 1) > 0);
         page.name_files(names.namex_text(), names.namep_text());
         variable.close();
         shares.close();

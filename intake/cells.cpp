@@ -56,7 +56,8 @@ void wrong_line(int number) {
 
 // The block's close, and the end of the run.
 [[noreturn]] void stop_at_line(const records::Channel& data, std::string_view message,
-                               const records::Where& where) {
+                               const records::Where& where, std::string_view hint = {}) {
+    if (!hint.empty()) write_line(console_out(), hint);
     write_line(console_out(), greek::console<"Η ΔΙΑΔΙΚΑΣΙΑ ΘΑ ΣΤΑΜΑΤΗΣΕΙ">);
     records::fail(where, records::Action::reading, &data, message);
 }
@@ -69,6 +70,12 @@ std::string console_name(std::string_view field) {
     return name;
 }
 
+std::string console_text(std::string_view cp1253) {
+    std::string text;
+    append_for_console(cp1253, text);
+    return text;
+}
+
 void report_blank_row(int line, const records::Channel& data, std::string_view message,
                       const records::Where& where) {
     wrong_line(line);
@@ -79,7 +86,7 @@ void report_blank_row(int line, const records::Channel& data, std::string_view m
 }
 
 void report_bad_cell(const Header& header, int ncol, const BadCell& cell, const records::Channel& data,
-                     std::string_view message, const records::Where& where) {
+                     std::string_view message, std::string_view hint, const records::Where& where) {
     wrong_line(cell.line);
     std::string line;
     switch (cell.advice) {
@@ -118,12 +125,14 @@ void report_bad_cell(const Header& header, int ncol, const BadCell& cell, const 
             break;
         }
     }
-    stop_at_line(data, message, where);
+    stop_at_line(data, message, where, hint);
 }
 
-std::string cell_as_written(records::File& data, SpreadsheetForm form, int line, int field,
+std::string cell_as_written(records::File& data, SpreadsheetReading& reading, int line, int field,
                             const records::Where& where) {
-    data.translate_input(nullptr);
+    const SpreadsheetForm& form = reading.form();
+    reading.read_text(true);
+    data.translate_input(&reading);
     data.rewind(where);
     for (int l = 1; l < line; ++l) {
         if (data.peek(where) == records::Channel::end_of_data) return {};
@@ -139,7 +148,7 @@ std::string cell_as_written(records::File& data, SpreadsheetForm form, int line,
         rest.remove_prefix(at + 1);
     }
     const std::string_view text = trimmed(rest.substr(0, rest.find_first_of(separators)));
-    if (!form.mark()) return std::string(text);
+    if (!form.utf8_names()) return std::string(text);
     std::string decoded;
     Utf8Decoder decoder;
     char out[2];

@@ -31,10 +31,12 @@ struct BadCell {
 // Shows the bad cell on the console: the verdict that the file has the
 // wrong shape, the line, the column (its number, and the variable's name or
 // the site-number column), the text found, what to do, and that the run
-// stops. Then the run ends through the run-time error ending, reading data,
-// with the given message on the error stream.
+// stops (after `hint`, a line of its own where there is one). Then the run
+// ends through the run-time error ending, reading data, with the given
+// message on the error stream.
 [[noreturn]] void report_bad_cell(const Header& header, int ncol, const BadCell& cell,
                                   const records::Channel& data, std::string_view message,
+                                  std::string_view hint = {},
                                   const records::Where& where = records::Where::current());
 
 // The same for a row of nothing but blanks and separators (empty included)
@@ -43,13 +45,14 @@ struct BadCell {
                                    const records::Where& where = records::Where::current());
 
 // The text of field `field` (1-based) of line `line` of the data file as it
-// stands on disk, read afresh from the file's start: the fields of a
-// semicolon file separated by semicolons, those of a comma file by commas
-// and semicolons; blanks at either end dropped; in a file with the UTF-8
-// byte-order mark, turned into code page 1253. Empty when there is no such
-// field. The file is left read through its own bytes at no particular place:
-// for the end of a run only.
-std::string cell_as_written(records::File& data, SpreadsheetForm form, int line, int field,
+// stands on disk, read afresh from the file's start as its text (reading's
+// form, SpreadsheetReading::read_text): the fields of a semicolon file (a
+// file of quoted fields too) separated by semicolons, those of a comma file
+// by commas and semicolons; blanks at either end dropped; in a file whose
+// header is UTF-8, turned into code page 1253. Empty when there is no such
+// field. The file is left read through its text at no particular place: for
+// the end of a run only.
+std::string cell_as_written(records::File& data, SpreadsheetReading& reading, int line, int field,
                             const records::Where& where = records::Where::current());
 
 // A variable's name for the console: its name field (the first 18
@@ -57,5 +60,9 @@ std::string cell_as_written(records::File& data, SpreadsheetForm form, int line,
 // in code page 737; a character that code page lacks, and a control
 // character, shows as '?'.
 std::string console_name(std::string_view field);
+
+// Code page 1253 text for the console, in its code page as console_name
+// shows a name.
+std::string console_text(std::string_view cp1253);
 
 }  // namespace intake

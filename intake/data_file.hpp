@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "intake/spreadsheet.hpp"
 #include "records/channel.hpp"
@@ -46,6 +48,12 @@ void read_header(records::Channel& data, Header& header);
 // named on the console (cells.hpp) and ends the run.
 int count_rows(records::Channel& data);
 
+// Refuses a workbook (encoding.hpp) in place of a data file, on its first
+// bytes as the file holds them (data just opened): a message block that
+// says how to save it as CSV, a pause for Enter and an orderly stop; nothing
+// has been written to any file.
+void refuse_workbook(records::File& data);
+
 // Refuses a data file that the tables cannot hold: a comma beyond the
 // examined characters of the header (its variable would be lost and a
 // variable's column taken for the site number), a header without a comma,
@@ -79,6 +87,12 @@ struct MissingValues {
     int analysed_sites(int j) const { return staggered_design(j) ? staggered[j] + complete[j] : complete[j]; }
 };
 
+// The shape of the data file that reade read.
+struct Shape {
+    int nsample;
+    int ncol;
+};
+
 // Reads the nsample * 4 data rows into a and their natural logarithms into
 // aln, with the missing values in missing (their entries in a stay zero,
 // those in aln are not set). A row that cannot be read, or that holds nothing
@@ -86,12 +100,32 @@ struct MissingValues {
 // Checks the site numbers: a site's rows 2 to 4 may leave the number empty
 // (merged cells) and take that of its first row; a site whose first row has
 // no number, or whose rows disagree, ends the run in an orderly stop, at the
-// first such site. Then reports the counts, and names each variable that
-// lost sites to missing values, and each that is left with fewer than two
-// complete sites and is not analysed. data is read as the comma file that a
-// file of form stands for (spreadsheet.hpp); header is its header line.
-void reade(records::File& data, SpreadsheetForm form, const Header& header, MeasurementTable& a,
-           MeasurementTable& aln, int nsample, int ncol, MissingValues& missing);
+// first such site. data is read through reading as the comma file that its
+// form stands for (spreadsheet.hpp), positioned after the header line that
+// header holds.
+//
+// A comma file whose reading would stop at a cell or at the site numbers is
+// then read the spreadsheet way, as a spreadsheet saves "CSV" with commas:
+// quoted fields (fields.hpp), the last column the site-number column even
+// without a comma after its name, every cell read as a semicolon file's. If
+// that reads the whole file, it is read so (header, reading and the tables
+// then hold that reading, and the shape returned is its own); if not, the
+// run stops as the first reading would, with a line more on how the first
+// line must end.
+//
+// Then reports the counts, says that the file was read the spreadsheet way
+// where it was, names each variable with values read with thousands
+// separators, and each that lost sites to missing values, and each that is
+// left with fewer than two complete sites and is not analysed.
+Shape reade(records::File& data, SpreadsheetReading& reading, Header& header, MeasurementTable& a,
+            MeasurementTable& aln, int nsample, int ncol, MissingValues& missing);
+
+// The name fields of the variables 1 to ncol as the data file writes them,
+// where its header line is read as UTF-8 (spreadsheet.hpp): the characters
+// of each header field, up to the 18 of a name field, the code page 1253
+// form of each of which is that field's byte; empty where the header is
+// code page 1253. data is left read through its text at no particular place.
+std::vector<std::u32string> names_as_written(records::File& data, SpreadsheetReading& reading, int ncol);
 
 // Whether a variable that lost sites to missing values has enough sites to
 // be analysed (MissingValues::analysed_sites): at least two.

@@ -149,6 +149,36 @@ void scan_rows(Walk& walk, thousands::Scan& scan, int first_line) {
 
 }  // namespace
 
+namespace {
+
+// What the first characters of a header line (code page 1253) say of its
+// form.
+struct HeaderSeparators {
+    bool comma = false, semicolon = false, tab = false;
+    bool outside_quotes = false;  // a comma or a semicolon outside quotes
+};
+
+HeaderSeparators separators_of(std::string_view characters) {
+    HeaderSeparators found;
+    bool quoted = false, field_start = true;
+    for (const char c : characters.substr(0, header_width)) {
+        if (c == '"' && (quoted || field_start)) {
+            quoted = !quoted;  // "" inside quotes closes and opens again: the same
+            field_start = false;
+            continue;
+        }
+        found.comma = found.comma || c == ',';
+        found.semicolon = found.semicolon || c == ';';
+        found.tab = found.tab || c == '\t';
+        const bool separator = !quoted && (c == ',' || c == ';' || c == '\t');
+        found.outside_quotes = found.outside_quotes || (separator && c != '\t');
+        field_start = separator;
+    }
+    return found;
+}
+
+}  // namespace
+
 FoundForm find_form(records::Channel& data, const records::Where& where) {
     Walk walk(data, where);
     // Byte-order marks, any number of them; the bytes that turn out to be
@@ -168,51 +198,44 @@ FoundForm find_form(records::Channel& data, const records::Where& where) {
         ++marks;
     }
 
-    int characters = 0;
-    bool comma = false, semicolon = false;
-    int fields = 1, last_filled = 0;  // of a semicolon file's header
-    // One character of the header; true when the form is known to be that
-    // of a comma file (or none with semicolons).
-    const auto character = [&](char c) {
-        if (c == ';') ++fields;
-        else last_filled = fields;
-        if (characters < header_width) {
-            ++characters;
-            comma = comma || c == ',';
-            semicolon = semicolon || c == ';';
-        }
-        return comma || (characters == header_width && !semicolon);
-    };
-    Utf8Decoder decoder;
+    // The header line's bytes, and its line end (-1: the end of the file).
+    std::string line;
     int line_end = -1;
-    // One byte of the header; true when the form is known or the line ends.
-    const auto byte = [&](int b) {
+    for (int i = 0;; ++i) {
+        const int b = i < probed ? probe[i] : walk.next();
         if (b < 0 || is_line_end(b)) {
-            if (marks > 0) {
-                char broken;
-                if (decoder.finish(&broken) == 1) character(broken);
-            }
             line_end = b;
-            return true;
+            break;
         }
-        if (marks == 0) return character(static_cast<char>(b));
-        char decoded[2];
-        const int count = decoder.feed(static_cast<unsigned char>(b), decoded);
-        for (int i = 0; i < count; ++i)
-            if (character(decoded[i])) return true;
-        return false;
-    };
-    bool known = false;
-    for (int i = 0; i < probed && !known; ++i) known = byte(probe[i]);
-    while (!known) known = byte(walk.next());
+        line += static_cast<char>(b);
+    }
 
     SpreadsheetForm form;
     form.marks = marks;
-    form.semicolons = !comma && semicolon;
+    form.utf8 = marks == 0 && is_utf8_beyond_ascii(line);
+    // The header's characters in code page 1253.
+    std::string characters;
+    if (form.utf8_names()) {
+        Utf8Decoder decoder;
+        char decoded[2];
+        for (const char c : line)
+            characters.append(decoded, static_cast<std::size_t>(decoder.feed(static_cast<unsigned char>(c), decoded)));
+        characters.append(decoded, static_cast<std::size_t>(decoder.finish(decoded)));
+    } else {
+        characters = std::move(line);
+    }
+    const HeaderSeparators separators = separators_of(characters);
+    form.semicolons = !separators.comma && separators.semicolon;
+    if (!form.semicolons && separators.tab && !separators.outside_quotes) form.fields = '\t';
     if (!form.semicolons || line_end < 0) return {form, walk.moved()};
 
-    // A semicolon file: the line end of the header, the first data row's
+    // A semicolon file: the fields of its header, the first data row's
     // width, and the points of all the rows.
+    int fields = 1, last_filled = 0;
+    for (const char c : characters) {
+        if (c == ';') ++fields;
+        else last_filled = fields;
+    }
     int b = walk.next();
     if (line_end == '\r' && b == '\n') b = walk.next();
     RowWidth width;
@@ -258,6 +281,8 @@ void SpreadsheetReading::set_form(SpreadsheetForm form) {
 }
 
 void SpreadsheetReading::restart() {
+    decoding_.set(form_.encoding);
+    if (form_.fields != 0) quoted_fields_.set(form_.fields);
     ahead_pos_ = ahead_len_ = 0;
     in_header_ = true;
     mark_left_ = 3 * form_.marks;
@@ -269,7 +294,15 @@ void SpreadsheetReading::restart() {
     holding_ = long_value_ = rows_ended_ = false;
 }
 
-long SpreadsheetReading::read(Source& source, char* bytes, std::size_t n) {
+long SpreadsheetReading::read(Source& file, char* bytes, std::size_t n) {
+    LayerSource<Decoding> decoded(decoding_, file);
+    LayerSource<QuotedFields> fields(quoted_fields_, decoded);
+    Source& text = form_.fields != 0 ? static_cast<Source&>(fields) : decoded;
+    if (text_only_ || form_.as_it_stands()) return text.read(bytes, n);
+    return read_form(text, bytes, n);
+}
+
+long SpreadsheetReading::read_form(Source& source, char* bytes, std::size_t n) {
     std::size_t k = 0;
     // The header line, a byte at a time: what one byte gives is handed over
     // before the next is taken.
@@ -349,7 +382,7 @@ void SpreadsheetReading::header_byte(unsigned char byte) {
         end_header(byte);
         return;
     }
-    if (!form_.mark()) {
+    if (!form_.utf8_names()) {
         header_character(static_cast<char>(byte));
         return;
     }
@@ -376,7 +409,7 @@ void SpreadsheetReading::header_character(char c) {
 
 void SpreadsheetReading::end_header(int line_end) {
     char broken;
-    if (form_.mark() && decoder_.finish(&broken) == 1) header_character(broken);
+    if (form_.utf8_names() && decoder_.finish(&broken) == 1) header_character(broken);
     if (form_.semicolons) {
         // The empty fields at the end are kept up to the first data row's
         // width.
@@ -447,13 +480,34 @@ void SpreadsheetReading::translate_rows(char* bytes, std::size_t n) const {
     }
 }
 
-void read_as_comma_file(records::File& data, SpreadsheetReading& reading, const records::Where& where) {
-    const FoundForm found = find_form(data, where);
-    if (!found.form.as_it_stands()) {
-        reading.set_form(found.form);
+const SpreadsheetForm& read_as_comma_file(records::File& data, SpreadsheetReading& reading, bool quoted_commas,
+                                          const records::Where& where) {
+    // The first bytes as the file holds them.
+    data.translate_input(nullptr);
+    data.rewind(where);
+    SpreadsheetForm form;
+    form.encoding = encoding_of(data.buffered(where).substr(0, 2));
+    form.fields = quoted_commas ? ',' : 0;
+    reading.read_text(true);
+    for (;;) {
+        reading.set_form(form);
         data.translate_input(&reading);
+        data.rewind(where);
+        FoundForm found = find_form(data, where);
+        found.form.encoding = form.encoding;
+        // A file of quoted fields is found again as the semicolon file they make.
+        if (form.fields == 0 && found.form.fields != 0) {
+            form.fields = found.form.fields;
+            continue;
+        }
+        found.form.fields = form.fields;
+        form = std::move(found.form);
+        break;
     }
-    if (found.moved || !found.form.as_it_stands()) data.rewind(where);
+    reading.read_text(false);
+    reading.set_form(std::move(form));
+    data.rewind(where);
+    return reading.form();
 }
 
 }  // namespace intake

@@ -95,6 +95,24 @@ Kind kind_of(std::string_view value) {
     return !has_exponent && grouped_digits(mantissa) ? Kind::ambiguous : Kind::decimal_point;
 }
 
+std::string without_separators(std::string_view text) {
+    std::string out;
+    for (const char c : text)
+        if (c != '.') out += c;
+    return out;
+}
+
+void Scan::note_column(std::vector<Separated>& columns, std::string_view value, int line, std::int64_t item,
+                       std::int64_t count) {
+    if (columns.empty()) columns.resize(static_cast<std::size_t>(values_));
+    for (std::int64_t k = item; k < std::min<std::int64_t>(item + count, values_); ++k) {
+        Separated& column = columns[static_cast<std::size_t>(k)];
+        if (column.count++ > 0) continue;
+        column.line = line;
+        column.text.assign(value.substr(0, shown_bytes));
+    }
+}
+
 void Scan::note(Cell& cell, std::string_view value, int line, int item) const {
     if (cell.line != 0) return;
     cell.line = line;
@@ -127,7 +145,10 @@ void Scan::line(std::string_view text, int line) {
             state = after_value;
             const Kind kind = kind_of(value);
             const int number = static_cast<int>(item + 1);
-            item += values_of(value);
+            const std::int64_t count = values_of(value);
+            if (kind == Kind::grouped) note_column(grouped_, value, line, item, count);
+            if (kind == Kind::ambiguous) note_column(ambiguous_, value, line, item, count);
+            item += count;
             points_ = points_ || value.find('.') != std::string_view::npos;
             decimal_comma_ = decimal_comma_ || holds_decimal_comma(kind, value);
             decimal_point_ = decimal_point_ || kind == Kind::decimal_point;
@@ -140,8 +161,10 @@ void Scan::line(std::string_view text, int line) {
 Reading Scan::finish() {
     Reading r;
     r.points = points_;
-    r.ambiguous_grouped = decimal_comma_;
-    const bool undecided = first_ambiguous_.line != 0 && !decimal_comma_ && !decimal_point_;
+    // A file that writes its decimals both ways, or neither, does not say
+    // what the point of an ambiguous value is.
+    r.ambiguous_grouped = decimal_comma_ && !decimal_point_;
+    const bool undecided = first_ambiguous_.line != 0 && decimal_comma_ == decimal_point_;
     const Cell* bad = first_bad_.line != 0 ? &first_bad_ : nullptr;
     if (undecided && (bad == nullptr || first_ambiguous_.line < bad->line ||
                       (first_ambiguous_.line == bad->line && first_ambiguous_.item < bad->item)))
@@ -151,6 +174,21 @@ Reading Scan::finish() {
         r.item = bad->item;
         r.text = bad->text;
         r.undecided = bad == &first_ambiguous_;
+    }
+    r.separated = grouped_;
+    if (r.ambiguous_grouped && !ambiguous_.empty()) {
+        if (r.separated.empty()) r.separated.resize(ambiguous_.size());
+        for (std::size_t k = 0; k < ambiguous_.size(); ++k) {
+            Separated& column = r.separated[k];
+            const Separated& more = ambiguous_[k];
+            if (more.count == 0) continue;
+            // The first in file order: lines only hold one value of a column.
+            if (column.count == 0 || more.line < column.line) {
+                column.line = more.line;
+                column.text = more.text;
+            }
+            column.count += more.count;
+        }
     }
     return r;
 }

@@ -13,9 +13,10 @@
 //   grouped in the same way, else it is a bad cell.
 // - A value with one point and no comma, no exponent, a first group of 1 to
 //   3 digits not starting with 0 and exactly three digits after the point
-//   (1.012) is ambiguous: grouped if any value of the file holds a decimal
-//   comma, a decimal point if none does and some value has a point that
-//   cannot be grouping (12.5, 0.125, 1.2345), and otherwise a bad cell.
+//   (1.012) is ambiguous: grouped if some value of the file holds a decimal
+//   comma and none has a point that cannot be grouping (12.5, 0.125,
+//   1.2345), a decimal point if it is the other way round, and a bad cell
+//   where the file tells neither, or writes its decimals both ways.
 // - Every other value, a text included, reads as it did before: its commas
 //   become points.
 //
@@ -24,8 +25,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace intake::thousands {
 
@@ -49,6 +52,19 @@ inline bool holds_decimal_comma(Kind kind, std::string_view value) {
             value.find(',') != std::string_view::npos);
 }
 
+// The values of one column of the rows (the first value of each row, the
+// second, ...) read with thousands separators: how many, and the first of
+// them in file order.
+struct Separated {
+    int count = 0;
+    int line = 0;      // the line of the file of the first (0: none)
+    std::string text;  // its text as the file has it, cut to 40 bytes
+};
+
+// The text that a value read with thousands separators is read as: without
+// its points.
+std::string without_separators(std::string_view text);
+
 // What the whole file says of its points.
 struct Reading {
     bool points = false;         // some value of the data rows holds a point
@@ -59,6 +75,9 @@ struct Reading {
     std::string text;            // the value as the file has it, cut to 40 bytes
     bool undecided = false;      // an ambiguous value that nothing decides,
                                  // rather than points that do not group
+    // Per value of a row, from the first: those read with thousands
+    // separators (empty when there are none).
+    std::vector<Separated> separated;
 };
 
 // Reads the data rows of a semicolon file, line by line in file order, and
@@ -86,10 +105,14 @@ private:
         std::string text;
     };
     void note(Cell& cell, std::string_view value, int line, int item) const;
+    // A grouped or an ambiguous value of `count` values from value `item` on.
+    void note_column(std::vector<Separated>& columns, std::string_view value, int line, std::int64_t item,
+                     std::int64_t count);
 
     int values_;
     bool points_ = false, decimal_comma_ = false, decimal_point_ = false;
     Cell first_bad_, first_ambiguous_;
+    std::vector<Separated> grouped_, ambiguous_;  // per value of a row, once one is met
 };
 
 // Whether a value grouped by points loses them: its own kind, and for an

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "analysis/extended.hpp"
+#include "records/greek.hpp"
 
 namespace summary {
 
@@ -105,8 +106,25 @@ bool differ_by_more_than_1_5(float robust, float classical) {
     return std::max(a, b) > 1.5 * std::min(a, b);
 }
 
+void WrittenName::set(std::u32string_view written) {
+    length = static_cast<int>(std::min<std::size_t>(written.size(), name_field));
+    std::copy_n(written.begin(), length, characters);
+}
+
+std::u32string shown_name(const char (&field)[name_field], const WrittenName& written) {
+    std::u32string name;
+    if (written.length >= 0) {
+        name.assign(written.characters, static_cast<std::size_t>(written.length));
+    } else {
+        for (const char c : field) name += greek::cp1253_character(static_cast<unsigned char>(c));
+    }
+    while (!name.empty() && name.back() == U' ') name.pop_back();
+    return name;
+}
+
 Marks marks_of(const Row& row) {
     Marks marks{};
+    marks.thousands = row.thousands;
     marks.unsettled = row.unsettled;
     marks.nonpositive = row.nonpositive;
     marks.lost_sites = row.lost_sites;

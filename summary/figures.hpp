@@ -4,6 +4,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "analysis/anova.hpp"
@@ -47,8 +48,23 @@ inline constexpr int table_figures = analytical_of_measurement + 1;
 // variance gives 0/0, NaN.
 float share_of_measurement(float variance, float sm);
 
+// The characters of a variable's name field as the data file writes them,
+// for a name read as UTF-8, which keep what code page 1253 lacks.
+struct WrittenName {
+    char32_t characters[name_field];
+    int length = -1;  // -1: none
+
+    void set(std::u32string_view written);
+};
+
+// A variable's name as the page and the table show it: its written form if
+// it has one, else the characters of its name field (code page 1253); in
+// both, trailing blanks dropped.
+std::u32string shown_name(const char (&field)[name_field], const WrittenName& written);
+
 struct Row {
     char field[name_field];  // the name field, code page 1253, blank-filled
+    WrittenName written;
     float figure[figure_count];
     bool unsettled;    // the robust analysis stopped without settling
     bool nonpositive;  // a value of the variable is zero or negative
@@ -56,6 +72,7 @@ struct Row {
     int sites;         // the sites the analyses used
     bool lost_sites;   // fewer than the run's, for missing values
     bool staggered;    // analysed in the staggered design
+    bool thousands;    // values read with thousands separators
     intervals::Figures interval;
 };
 
@@ -111,8 +128,10 @@ struct Marks {
                         // measurement variance, NaN when it is zero
     bool lost_sites;    // analysed on fewer sites than the run has
     bool staggered;     // analysed in the staggered design
+    bool thousands;     // values read with thousands separators
     bool any() const {
-        return unsettled || nonpositive || differ || few_sites || not_a_number || lost_sites || staggered;
+        return unsettled || nonpositive || differ || few_sites || not_a_number || lost_sites || staggered ||
+               thousands;
     }
 };
 

@@ -154,6 +154,10 @@ constexpr MarkText staggered_mark{
          "τους· χωρίς αυτή τη σήμανση, ισορροπημένος σχεδιασμός (δύο δείγματα ανά θέση, το καθένα "
          "αναλυμένο δύο φορές)"};
 
+constexpr MarkText thousands_mark{
+    "χιλ.", "τιμές γραμμένες με διαχωριστικό χιλιάδων (π.χ. 1.234,5 ή 23.600): διαβάστηκαν χωρίς αυτό "
+            "(1234,5, 23600)· η οθόνη του προγράμματος δείχνει πόσες και την πρώτη"};
+
 void mark(Out& out, const MarkText& m) {
     out.raw("<span class=\"mk\" title=\"");
     out.escaped(m.meaning);
@@ -271,7 +275,7 @@ void table_row(Out& out, const Row& row, int nsample) {
     out.raw(marks.any() ? "<tr class=\"flag\"><td>" : "<tr><td>");
     out.integer(row.number);
     out.raw("</td><td class=\"nm\">");
-    out.escaped_cp1253(records::without_trailing_blanks({row.field, name_field}));
+    out.escaped(shown_name(row.field, row.written));
     out.raw("</td><td class=\"mks\">");
     if (marks.unsettled) mark(out, unsettled_mark);
     if (marks.nonpositive) mark(out, nonpositive_mark);
@@ -280,6 +284,7 @@ void table_row(Out& out, const Row& row, int nsample) {
     if (marks.not_a_number) mark(out, not_a_number_mark);
     if (marks.lost_sites) lost_sites(out, row.sites, nsample);
     if (marks.staggered) mark(out, staggered_mark);
+    if (marks.thousands) mark(out, thousands_mark);
     out.raw("</td>");
     Cell cells[table_cells];
     table_cells_of(row, cells);
@@ -438,7 +443,7 @@ void chart_row(Out& out, int index, const Row& row, const Scale& scale) {
     out.raw(")\"><text class=\"nm\" x=\"");
     out.pixels(name_end);
     out.raw("\" y=\"12\">");
-    out.escaped_cp1253(records::without_trailing_blanks({row.field, name_field}));
+    out.escaped(shown_name(row.field, row.written));
     out.raw("</text>");
     shares_panel(out, row);
     const float* f = row.figure;
@@ -553,20 +558,23 @@ void Page::start(std::u32string_view data_file, int nsample, float cf, float cl,
 
 void Page::add(std::string_view field, const analysis::ClassicalFigures& classical,
                const analysis::RobustFigures& robust, bool nonpositive, int sites,
-               const intervals::Figures& interval, bool staggered) {
+               const intervals::Figures& interval, bool staggered, const WrittenName& written, bool thousands) {
     if (count_ + skipped_count_ >= max_rows) return;
     Row& row = rows_[count_];
     row = row_of(field, classical, robust, nonpositive, sites, interval);
     row.number = ++count_ + skipped_count_;
     row.lost_sites = sites < nsample_;
     row.staggered = staggered;
+    row.written = written;
+    row.thousands = thousands;
 }
 
-void Page::add_not_analysed(std::string_view field, int complete) {
+void Page::add_not_analysed(std::string_view field, int complete, const WrittenName& written) {
     if (count_ + skipped_count_ >= max_rows) return;
     Skipped& skipped = skipped_[skipped_count_++];
     std::memset(skipped.field, ' ', sizeof skipped.field);
     std::memcpy(skipped.field, field.data(), std::min(field.size(), sizeof skipped.field));
+    skipped.written = written;
     skipped.complete = complete;
 }
 
@@ -610,7 +618,7 @@ void Page::write(records::Channel& to) const {
                   "<ul id=\"na\">\n");
         for (int i = 0; i < skipped_count_; ++i) {
             out.raw("<li>");
-            out.escaped_cp1253(records::without_trailing_blanks({skipped_[i].field, name_field}));
+            out.escaped(shown_name(skipped_[i].field, skipped_[i].written));
             out.raw(": πλήρεις θέσεις ");
             out.integer(skipped_[i].complete);
             out.raw(" από ");
@@ -650,11 +658,13 @@ void Page::write(records::Channel& to) const {
               "δίνει· με λίγους βαθμούς ελευθερίας ο συντελεστής 2 την υποεκτιμά.</p>\n<ul>\n");
     const bool lost = std::any_of(rows_, rows_ + count_, [](const Row& row) { return row.lost_sites; });
     const bool staggered = std::any_of(rows_, rows_ + count_, [](const Row& row) { return row.staggered; });
+    const bool thousands = std::any_of(rows_, rows_ + count_, [](const Row& row) { return row.thousands; });
     const MarkText& lost_sites_legend = staggered ? lost_sites_of_a_design_mark : lost_sites_mark;
     for (const MarkText* m : {&unsettled_mark, &nonpositive_mark, &differ_mark, &few_sites_mark,
-                              &not_a_number_mark, &lost_sites_legend, &staggered_mark}) {
+                              &not_a_number_mark, &lost_sites_legend, &staggered_mark, &thousands_mark}) {
         if (m == &lost_sites_legend && !lost) continue;
         if (m == &staggered_mark && !staggered) continue;
+        if (m == &thousands_mark && !thousands) continue;
         out.raw("<li>");
         mark(out, *m);
         out.raw(' ');
@@ -674,7 +684,7 @@ void Page::write(records::Channel& to) const {
         for (int i = 0; i < numbered_count_; ++i) {
             const Numbered& n = numbered_[i];
             out.raw("<li>");
-            out.escaped_cp1253(records::without_trailing_blanks({rows_[n.row].field, name_field}));
+            out.escaped(shown_name(rows_[n.row].field, rows_[n.row].written));
             out.raw(": ");
             out.escaped_cp1253(records::without_trailing_blanks({n.namex, file_name}));
             out.raw(", ");

@@ -38,16 +38,18 @@ public:
     // The next variable in header order: its 18-character name field (code
     // page 1253), its figures, whether one of its values is zero or
     // negative, the sites it was analysed on (fewer than the run's when it
-    // lost sites to missing values), its intervals and whether it was
-    // analysed in the staggered design. Beyond max_rows variables nothing
-    // is added.
+    // lost sites to missing values), its intervals, whether it was analysed
+    // in the staggered design, its name as written where it was read as
+    // UTF-8 (figures.hpp: else none) and whether values of it were read with
+    // thousands separators. Beyond max_rows variables nothing is added.
     void add(std::string_view field, const analysis::ClassicalFigures& classical,
              const analysis::RobustFigures& robust, bool nonpositive, int sites,
-             const intervals::Figures& interval = {}, bool staggered = false);
+             const intervals::Figures& interval = {}, bool staggered = false, const WrittenName& written = {},
+             bool thousands = false);
 
     // The next variable in header order, not analysed for missing values:
     // it has only `complete` sites with all four values.
-    void add_not_analysed(std::string_view field, int complete);
+    void add_not_analysed(std::string_view field, int complete, const WrittenName& written = {});
 
     // The file names of the variable added last, as the control file gives
     // them (blank-filled): listed on the page when its file stem took a
@@ -73,6 +75,7 @@ private:
     Row rows_[max_rows];
     struct Skipped {
         char field[name_field];
+        WrittenName written;
         int complete;
     };
     int skipped_count_ = 0;

@@ -14,19 +14,6 @@ namespace {
 
 constexpr int figure_decimals = 6;
 
-void append_utf8(char32_t cp, std::string& out) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // The header row's names of the columns, in their order: the row's number,
 // name and sites, the cells of table_cells_of, then the degrees of freedom
 // of k_nu, the robust shares of the total variance, the coverage factor,
@@ -59,19 +46,23 @@ std::string table_number(float v, int decimals) {
     return out;
 }
 
-std::string table_name_field(std::string_view cp1253) {
+std::string table_name_field(std::u32string_view name) {
     std::string text;
     bool quoted = false;
-    for (const char b : cp1253) {
-        const auto byte = static_cast<unsigned char>(b);
-        quoted |= b == ';' || b == '"' || byte < 0x20 || byte == 0x7F;
-        if (b == '"') text += '"';
-        append_utf8(greek::cp1253_character(byte), text);
+    for (const char32_t c : name) {
+        quoted |= c == ';' || c == '"' || c < 0x20 || c == 0x7F;
+        if (c == '"') text += '"';
+        greek::append_utf8(c, text);
     }
-    if (!cp1253.empty() && (cp1253[0] == '=' || cp1253[0] == '+' || cp1253[0] == '-' ||
-                            cp1253[0] == '@' || cp1253[0] == '\t'))
+    if (!name.empty() && (name[0] == '=' || name[0] == '+' || name[0] == '-' || name[0] == '@' || name[0] == '\t'))
         text.insert(0, 1, '\'');
     return quoted ? '"' + text + '"' : text;
+}
+
+std::string table_name_field(std::string_view cp1253) {
+    std::u32string name;
+    for (const char b : cp1253) name += greek::cp1253_character(static_cast<unsigned char>(b));
+    return table_name_field(name);
 }
 
 void write_table(records::Channel& to, std::span<const Row> rows, int nsample, float cf, float cl) {
@@ -86,7 +77,7 @@ void write_table(records::Channel& to, std::span<const Row> rows, int nsample, f
     for (const Row& row : rows) {
         line = std::to_string(row.number);
         line += ';';
-        line += table_name_field(records::without_trailing_blanks({row.field, name_field}));
+        line += table_name_field(shown_name(row.field, row.written));
         line += ';';
         line += std::to_string(row.sites);
         Cell cells[table_cells];
@@ -117,6 +108,7 @@ void write_table(records::Channel& to, std::span<const Row> rows, int nsample, f
             (symbols += '/') += std::to_string(nsample);
         }
         if (marks.staggered) (symbols += symbols.empty() ? "" : " ") += "◐";
+        if (marks.thousands) (symbols += symbols.empty() ? "" : " ") += "χιλ.";
         line += symbols;
         line += "\r\n";
         to.put(line, where);

@@ -27,6 +27,8 @@ std::string table_number(float v, int decimals);
 // A name field (code page 1253, trailing blanks dropped) as a field of the
 // table.
 std::string table_name_field(std::string_view cp1253);
+// The same for a name's characters.
+std::string table_name_field(std::u32string_view name);
 
 // The table of rows: nsample the run's sites, cf and cl its coverage factor
 // and confidence level.

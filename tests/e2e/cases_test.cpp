@@ -8,6 +8,9 @@
 //   expected/files/    files that must hold exactly these bytes afterwards
 //   expected/listing   if present: every file in the directory afterwards
 //   unwritable         if present: given files that the run finds read-only
+//   twin               if present: the name of another case folder whose
+//                      expected/files this case's run must leave (a data
+//                      file saved in another form)
 //
 // A run that analyses a variable leaves the results page resultsX.html, and
 // its fixture holds the page as expected/files/resultsX.html (and in its

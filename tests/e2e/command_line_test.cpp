@@ -169,14 +169,15 @@ TEST_P(CommandLineTwin, LeavesTheFilesOfTheRunWithTheDialogue) {
                                console, command_line::summary_line(data, command_line::outcome_of_status(status), folder)));
     testing_support::expect_errors(fs::exists(expected / "errors") ? slurp(expected / "errors") : "", run.errors);
 
-    if (fs::exists(expected / "files")) {
-        for (const auto& entry : fs::directory_iterator(expected / "files")) {
+    const fs::path files = testing_support::expected_files(fixture);
+    if (fs::exists(files)) {
+        for (const auto& entry : fs::directory_iterator(files)) {
             const std::string name = entry.path().filename().string();
             const fs::path file = name == data ? dir.path() / data : dir.path() / folder / name;
             EXPECT_EQ(slurp(file), slurp(entry.path())) << name;
         }
     }
-    if (!fs::exists(expected / "files" / "resultsX.html") && !fs::exists(fixture / "given" / "resultsX.html")) {
+    if (!fs::exists(files / "resultsX.html") && !fs::exists(fixture / "given" / "resultsX.html")) {
         EXPECT_FALSE(fs::exists(dir.path() / folder / "resultsX.html"));
     }
     if (fs::exists(expected / "listing")) {

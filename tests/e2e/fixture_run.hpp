@@ -73,6 +73,15 @@ inline std::string typed_data_file(const std::filesystem::path& fixture) {
     return std::string(records::without_trailing_blanks(line));
 }
 
+// The folder of the files that a case's run must leave: its own
+// expected/files, or its twin's where it names one.
+inline std::filesystem::path expected_files(const std::filesystem::path& fixture) {
+    if (!std::filesystem::exists(fixture / "twin")) return fixture / "expected" / "files";
+    std::string twin = slurp(fixture / "twin");
+    while (!twin.empty() && (twin.back() == '\n' || twin.back() == '\r')) twin.pop_back();
+    return fixture.parent_path() / twin / "expected" / "files";
+}
+
 // A given file that a run finds with other bytes, and the console it then
 // shows where that differs from the case's.
 struct Replaced {
@@ -100,12 +109,13 @@ inline void expect_case_run(const std::filesystem::path& fixture, const Replaced
     const Run run = run_program(dir.path(), slurp(fixture / "console.in"));
 
     const fs::path expected = fixture / "expected";
+    const fs::path files = expected_files(fixture);
     EXPECT_EQ(run.status, std::stoi(slurp(expected / "status")));
     EXPECT_EQ(run.console, replaced != nullptr && replaced->console ? *replaced->console
                                                                      : slurp(expected / "console"));
     expect_errors(fs::exists(expected / "errors") ? slurp(expected / "errors") : "", run.errors);
-    if (fs::exists(expected / "files")) {
-        for (const auto& entry : fs::directory_iterator(expected / "files")) {
+    if (fs::exists(files)) {
+        for (const auto& entry : fs::directory_iterator(files)) {
             const std::string name = entry.path().filename().string();
             ASSERT_TRUE(dir.exists(name)) << name;
             const bool new_bytes = replaced != nullptr && replaced->name == name;
@@ -113,7 +123,7 @@ inline void expect_case_run(const std::filesystem::path& fixture, const Replaced
         }
     }
     // The results page only where one is expected.
-    if (!fs::exists(expected / "files" / "resultsX.html") && !fs::exists(fixture / "given" / "resultsX.html")) {
+    if (!fs::exists(files / "resultsX.html") && !fs::exists(fixture / "given" / "resultsX.html")) {
         EXPECT_FALSE(dir.exists("resultsX.html")) << "a results page that no fixture file expects";
     }
     if (fs::exists(expected / "listing")) {

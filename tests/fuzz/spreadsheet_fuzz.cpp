@@ -5,22 +5,27 @@
 // which the file's bytes come (1 to 64), the second the look-ahead (1 to 64
 // bytes), the third the size of the reads (1 to 64 bytes, and the buffer
 // through which the form is found); the rest is the file. The form found must
-// be the one the whole file gives, and in each of three forms other than a
-// plain comma file the translation, read and then read again after a
-// restart, must hand over exactly the rewritten file.
+// be the one the whole file gives, and in each of several forms other than a
+// plain comma file (the mark, semicolons, a UTF-8 header without the mark,
+// quoted fields between tabs or commas, UTF-16 with tabs) the translation,
+// read and then read again after a restart, must hand over exactly the
+// rewritten file.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "harness.hpp"
 #include "intake/data_file.hpp"
+#include "intake/encoding.hpp"
 #include "intake/spreadsheet.hpp"
+#include "records/greek.hpp"
 #include "tests/records/memory_input.hpp"
 
 namespace {
@@ -28,6 +33,74 @@ namespace {
 using testing_support::MemorySource;
 
 constexpr std::string_view mark = "\xEF\xBB\xBF";
+
+// The file's text: UTF-16 (little endian) turned into UTF-8 at once, and a
+// final Ctrl-Z left out.
+std::string decoded_text(std::string_view file, bool utf16) {
+    std::string out;
+    if (!utf16) {
+        out.assign(file);
+    } else {
+        std::vector<char32_t> units;
+        for (std::size_t i = 0; i + 1 < file.size(); i += 2)
+            units.push_back(static_cast<unsigned char>(file[i]) | static_cast<unsigned char>(file[i + 1]) << 8);
+        for (std::size_t i = 0; i < units.size(); ++i) {
+            const char32_t u = units[i];
+            if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+                greek::append_utf8(0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00), out);
+                ++i;
+            } else {
+                greek::append_utf8(u >= 0xD800 && u <= 0xDFFF ? char32_t{0xFFFD} : u, out);
+            }
+        }
+        if (file.size() % 2 == 1) greek::append_utf8(0xFFFD, out);
+    }
+    if (!out.empty() && out.back() == '\x1A') out.pop_back();
+    return out;
+}
+
+// Quoted fields between separators made the semicolon file they stand for,
+// line by line: a quote opens a field at its start, "" inside is a quote,
+// a lone quote or the line's end closes it; a comma or a semicolon that
+// stands in a cell is '?' (a comma only in the first line).
+std::string fields_rewritten(std::string_view text, char separator) {
+    std::string out;
+    bool header = true, start = true, quoted = false;
+    std::size_t i = 0;
+    // Marks at the file's start come before the first field.
+    while (i < text.size() && (text[i] == '\xEF' || text[i] == '\xBB' || text[i] == '\xBF')) out += text[i++];
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool line_end = c == '\r' || c == '\n';
+        if (quoted && !line_end) {
+            if (c != '"') {
+                out += c == ';' || (c == ',' && header) ? '?' : c;
+            } else if (i + 1 < text.size() && text[i + 1] == '"') {
+                out += '"';
+                ++i;
+            } else {
+                quoted = false;
+            }
+            continue;
+        }
+        quoted = false;
+        if (c == '"' && start) {
+            quoted = true;
+            start = false;
+        } else if (c == separator) {
+            out += ';';
+            start = true;
+        } else if (line_end) {
+            out += c;
+            header = false;
+            start = true;
+        } else {
+            out += c == ';' || (c == ',' && header) ? '?' : c;
+            start = false;
+        }
+    }
+    return out;
+}
 
 // The header line in code page 1253, the UTF-8 decoded at once.
 std::string decoded(std::string_view utf8) {
@@ -102,17 +175,52 @@ intake::SpreadsheetForm form_of(std::string_view file, int marks, bool semicolon
     return form;
 }
 
-intake::SpreadsheetForm found_in(std::string_view file) {
+int marks_of(std::string_view file) {
     int marks = 0;
     while (file.substr(3 * static_cast<std::size_t>(marks), mark.size()) == mark) ++marks;
-    const std::string header = split(file, marks).header.substr(0, intake::header_width);
-    return form_of(file, marks,
-                   header.find(',') == std::string::npos && header.find(';') != std::string::npos);
+    return marks;
+}
+
+// Whether the first characters of a header hold a comma or a semicolon
+// outside quotes (a quote at a field's start opens them, the next closes).
+bool separator_outside_quotes(std::string_view header) {
+    bool quoted = false, start = true;
+    for (const char c : header) {
+        if (c == '"' && (quoted || start)) {
+            quoted = !quoted;
+            start = false;
+            continue;
+        }
+        const bool separator = !quoted && (c == ',' || c == ';' || c == '\t');
+        if (separator && c != '\t') return true;
+        start = separator;
+    }
+    return false;
+}
+
+intake::SpreadsheetForm found_in(std::string_view file) {
+    const int marks = marks_of(file);
+    const std::size_t after = 3 * static_cast<std::size_t>(marks);
+    const std::string_view line = file.substr(after, std::min(file.find_first_of("\r\n", after), file.size()) - after);
+    const bool utf8 = marks == 0 && intake::is_utf8_beyond_ascii(line);
+    const std::string header = (utf8 ? split(std::string(mark) + std::string(file), 1) : split(file, marks)).header.substr(0, intake::header_width);
+    const bool semicolons = header.find(',') == std::string::npos && header.find(';') != std::string::npos;
+    intake::SpreadsheetForm form = form_of(utf8 ? std::string(mark) + std::string(file) : std::string(file), utf8 ? 1 : marks, semicolons);
+    form.marks = marks;
+    form.utf8 = utf8;
+    if (!semicolons && header.find('\t') != std::string::npos && !separator_outside_quotes(header)) form.fields = '\t';
+    return form;
 }
 
 bool same(const intake::SpreadsheetForm& a, const intake::SpreadsheetForm& b) {
     const intake::thousands::Reading &x = a.thousands, &y = b.thousands;
-    return a.marks == b.marks && a.semicolons == b.semicolons && a.row_fields == b.row_fields &&
+    const auto columns = [](const intake::thousands::Reading& r) {
+        std::vector<std::tuple<int, int, std::string>> out;
+        for (const auto& c : r.separated) out.emplace_back(c.count, c.line, c.text);
+        return out;
+    };
+    return a.marks == b.marks && a.utf8 == b.utf8 && a.fields == b.fields && a.semicolons == b.semicolons &&
+           a.row_fields == b.row_fields && columns(x) == columns(y) &&
            x.points == y.points && x.ambiguous_grouped == y.ambiguous_grouped && x.line == y.line &&
            x.item == y.item && x.text == y.text && x.undecided == y.undecided;
 }
@@ -128,6 +236,16 @@ void rewrite_value(std::string_view value, const intake::SpreadsheetForm& form, 
 }
 
 std::string rewritten(std::string_view file, const intake::SpreadsheetForm& form) {
+    if (form.utf8) {
+        // The header decoded as the mark's would be, the mark not there.
+        std::string as_marked = rewritten(std::string(mark) + std::string(file), [&form] {
+            intake::SpreadsheetForm marked = form;
+            marked.marks = 1;
+            marked.utf8 = false;
+            return marked;
+        }());
+        return as_marked;
+    }
     Split s = split(file, form.marks);
     if (!form.semicolons) return s.header + s.rest;
     int last_filled = 0;
@@ -167,9 +285,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     testing_support::MemoryInput input(file, n);
     if (!same(intake::find_form(input).form, found_in(file))) std::abort();
 
-    for (const auto& [marks, semicolons] : {std::pair{1, false}, std::pair{0, true}, std::pair{2, true}}) {
-        const intake::SpreadsheetForm form = form_of(file, marks, semicolons);
-        const std::string twin = rewritten(file, form);
+    struct Case {
+        int marks;
+        bool semicolons, utf8;
+        char fields;
+        intake::Encoding encoding;
+    };
+    using intake::Encoding;
+    for (const Case& c : {Case{1, false, false, 0, Encoding::bytes}, Case{0, true, false, 0, Encoding::bytes},
+                          Case{2, true, false, 0, Encoding::bytes}, Case{0, true, true, 0, Encoding::bytes},
+                          Case{0, true, false, '\t', Encoding::bytes}, Case{0, true, false, ',', Encoding::bytes},
+                          Case{1, true, false, '\t', Encoding::utf16le}}) {
+        // The semicolon file that the text stands for, read as its form.
+        const std::string text = decoded_text(file, c.encoding == Encoding::utf16le);
+        const std::string semicolon_file = c.fields != 0 ? fields_rewritten(text, c.fields) : text;
+        intake::SpreadsheetForm form =
+            c.utf8 ? [&] {
+                intake::SpreadsheetForm f = form_of(std::string(mark) + semicolon_file, 1, c.semicolons);
+                f.marks = 0;
+                f.utf8 = true;
+                return f;
+            }()
+                   : form_of(semicolon_file, c.marks, c.semicolons);
+        form.fields = c.fields;
+        form.encoding = c.encoding;
+        const std::string twin = rewritten(semicolon_file, form);
         intake::SpreadsheetReading reading(lookahead);
         reading.set_form(form);
         MemorySource source(file, piece);

@@ -3,8 +3,10 @@
 // input that follows the data file's name (the coverage factor, the
 // confidence level and the answers to the pauses). Without a NUL byte the
 // answers are "2", "95" and Enter. The data file may be in any form the
-// program reads: a comma file, or a semicolon file or a file with the UTF-8
-// byte-order mark, as spreadsheets save them (the seeds hold each). Every
+// program reads: a comma file, or a semicolon, tab or quoted comma file or a
+// file in UTF-8 with or without the byte-order mark, as spreadsheets save
+// them (the seeds hold each; UTF-16, whose text holds NUL bytes, is the
+// spreadsheet harness's). Every
 // input must end normally, by an orderly stop, a refusal or the run-time
 // error ending; never by a crash, a sanitizer report or a hang.
 #include <cstddef>

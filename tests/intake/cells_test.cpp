@@ -34,30 +34,29 @@ TEST(ConsoleNames, CodePage1253NamesShownInCodePage737) {
 
 TEST(CellsAsWritten, TheFieldOfTheLineAsTheFileHoldsIt) {
     ScratchDir dir;
-    const auto form_of = [](int marks, bool semicolons) {
-        intake::SpreadsheetForm form;
-        form.marks = marks;
-        form.semicolons = semicolons;
-        return form;
-    };
     const struct {
         std::string file;
-        intake::SpreadsheetForm form;
         int line, field;
         std::string text;
     } cases[] = {
-        {"Cu,Pb,Site,\n1.5,2,1\r\n1.5, n.d. ,1\r\n", {}, 3, 2, "n.d."},
-        {"Cu,Pb,Site,\n1.5,2;#N/A\n", {}, 2, 3, "#N/A"},
-        {"Cu;Pb;Site\r\n1,5;<0,5;1\r\n", form_of(0, true), 2, 2, "<0,5"},
-        {"\xEF\xBB\xBF" "Cu;Site\n\xCF\x8C\xCF\x87\xCE\xB9;1\n", form_of(1, true), 2, 1, std::string(greek::report<"όχι">)},
-        {"Cu,Site,\n1,1\n", {}, 3, 1, ""},
-        {"Cu,Site,\n1,1\n", {}, 2, 4, ""},
+        {"Cu,Pb,Site,\n1.5,2,1\r\n1.5, n.d. ,1\r\n", 3, 2, "n.d."},
+        {"Cu,Pb,Site,\n1.5,2;#N/A\n", 2, 3, "#N/A"},
+        {"Cu;Pb;Site\r\n1,5;<0,5;1\r\n", 2, 2, "<0,5"},
+        {"\xEF\xBB\xBF" "Cu;Site\n\xCF\x8C\xCF\x87\xCE\xB9;1\n", 2, 1, std::string(greek::report<"όχι">)},
+        {"Cu,Site,\n1,1\n", 3, 1, ""},
+        {"Cu,Site,\n1,1\n", 2, 4, ""},
+        // A tab file: its quoted cells without their quotes.
+        {"Cu\tPb\tSite\n1,5\t\"<0,5\"\t1\n", 2, 2, "<0,5"},
+        // UTF-16 with tabs, its names in UTF-8 as read.
+        {std::string("\xFF\xFE" "C\0u\0\t\0S\0\n\0n\0.\0d\0.\0\t\0" "1\0\n\0", 24), 2, 1, "n.d."},
     };
     for (const auto& c : cases) {
         dir.write("data.csv", c.file);
         records::File data;
         data.open(dir.file("data.csv"));
-        EXPECT_EQ(intake::cell_as_written(data, c.form, c.line, c.field), c.text) << c.file;
+        intake::SpreadsheetReading reading;
+        intake::read_as_comma_file(data, reading);
+        EXPECT_EQ(intake::cell_as_written(data, reading, c.line, c.field), c.text) << c.file;
         data.close();
     }
 }

@@ -172,6 +172,9 @@ struct FormCase {
 };
 
 TEST(SpreadsheetForm, FoundFromTheHeadersFirst10501Characters) {
+    SpreadsheetForm utf8_semicolons = semicolons, utf8_commas, tabs;
+    utf8_semicolons.utf8 = utf8_commas.utf8 = true;
+    tabs.fields = '\t';
     std::string greek_chi;
     for (int i = 0; i < 10500; ++i) greek_chi += "Χ";
     const FormCase cases[] = {
@@ -193,7 +196,14 @@ TEST(SpreadsheetForm, FoundFromTheHeadersFirst10501Characters) {
         {"a comma as character 10501 counts", ";" + std::string(10499, 'x') + ",", {}},
         {"a semicolon as character 10502 is beyond", std::string(10501, 'x') + ";", {}},
         {"with the mark the characters of UTF-8 are counted", mark + greek_chi + ";,", both},
-        {"without it each byte is a character", greek_chi + ";,", {}},
+        {"so are those of a UTF-8 header without it", greek_chi + ";,", utf8_semicolons},
+        {"in code page 1253 each byte is a character", std::string(10500, '\xD7') + ",;", {}},
+        {"UTF-8 without the mark", "\xCE\xB8\xCE\xAD\xCF\x83\xCE\xB7,Cu,\n", utf8_commas},
+        {"a byte that breaks UTF-8 makes the header code page 1253", "\xC8\xDD\xF3\xE7,Cu,\n", {}},
+        {"a tab file", "Cu\tPb\tSite\n1,5\t2\t1\n", tabs},
+        {"a tab file with a comma in a quoted name", "\"Cu, total\"\tSite\n", tabs},
+        {"a comma outside quotes makes a comma file", "Cu,\tSite\n", {}},
+        {"a semicolon without a comma still makes a semicolon file", "Cu;\tSite\n", semicolons},
     };
     for (const FormCase& c : cases) {
         for (const std::size_t buffer : {1, 2, 7, 65536}) {
@@ -201,7 +211,9 @@ TEST(SpreadsheetForm, FoundFromTheHeadersFirst10501Characters) {
             testing_support::MemoryInput data(c.start, buffer);
             const intake::FoundForm found = intake::find_form(data);
             EXPECT_EQ(found.form.marks, c.form.marks);
+            EXPECT_EQ(found.form.utf8, c.form.utf8);
             EXPECT_EQ(found.form.semicolons, c.form.semicolons);
+            EXPECT_EQ(found.form.fields, c.form.fields);
             // A file whose form is known within the bytes buffered is read
             // from its start without a rewind.
             if (!found.moved && !c.start.empty()) {
@@ -209,10 +221,9 @@ TEST(SpreadsheetForm, FoundFromTheHeadersFirst10501Characters) {
                 records::read_text(data, first);
                 EXPECT_EQ(first[0], c.start[0]);
             }
-            // Within one buffer a comma file's form is known without moving,
-            // unless the file ends first (the mark alone); a semicolon file
-            // is read to its end.
-            if (buffer == 65536 && c.start != mark && !c.form.semicolons) {
+            // A header line that ends within one buffer is read without
+            // moving; a semicolon file is read to its end.
+            if (buffer == 65536 && c.start.find_first_of("\r\n") != std::string::npos && !c.form.semicolons) {
                 EXPECT_FALSE(found.moved);
             }
         }

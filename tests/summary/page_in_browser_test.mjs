@@ -57,6 +57,11 @@ const upper1253 =
 const decode1253 = (bytes) =>
   Array.from(bytes, (b) => (b < 0x80 ? String.fromCharCode(b) : upper1253[b - 0x80])).join("");
 
+// A name read as UTF-8 keeps on the page the characters that the reports,
+// in code page 1253, show as '?'.
+const inReports = (text) =>
+  Array.from(text, (c) => (c < "\u0080" || (upper1253.includes(c) && c !== "\uFFFD") || (c >= "\u2400" && c <= "\u2421") ? c : "?")).join("");
+
 // A page shows a control character by its picture.
 const shown = (text) =>
   text.replace(/[\u0000-\u001F\u007F]/g, (c) => String.fromCharCode(c === "\u007F" ? 0x2421 : 0x2400 + c.charCodeAt(0)));
@@ -233,7 +238,7 @@ function unsettledNames(lines) {
 
 // The marks a row must carry, from the report's figures, the data's values,
 // the console's notices, the row's intervals and the sites the variable lost.
-function expectedMarks(variable, nonpositive, unsettled, cells, sites, staggered) {
+function expectedMarks(variable, nonpositive, unsettled, cells, sites, staggered, thousands) {
   const marks = [];
   if (unsettled) marks.push("↻");
   if (nonpositive) marks.push("≤0");
@@ -254,6 +259,7 @@ function expectedMarks(variable, nonpositive, unsettled, cells, sites, staggered
     marks.push("NaN");
   if (sites !== null) marks.push(sites);
   if (staggered) marks.push("◐");
+  if (thousands) marks.push("χιλ.");
   return marks.join(" ");
 }
 
@@ -296,7 +302,7 @@ function controlNames(file, variables) {
 function checkNumberedFiles(name, page, shown, files) {
   const expected = shown.filter((w) => files[w.number - 1][1].includes("_"))
     .map((w) => `${w.shownName}: ${files[w.number - 1][0]}, ${files[w.number - 1][1]}`);
-  check(page.numbered.join("\n") === expected.join("\n"), `${name}: numbered files ${page.numbered.join("; ")} for ${expected.join("; ")}`);
+  check(page.numbered.map(inReports).join("\n") === expected.join("\n"), `${name}: numbered files ${page.numbered.join("; ")} for ${expected.join("; ")}`);
 }
 
 // Whether a variable is analysed: one that lost sites needs two sites of its
@@ -350,7 +356,7 @@ const near = (a, b) => Math.abs(a - b) <= 0.011;
 // The run's figures on the page: every analysed variable (shown) a row with
 // the figures of its report, numbered by its place in the data file, and
 // every variable not analysed in the list of those.
-function checkFigures(name, page, report, shown, skipped, counts, unsettled, dataName) {
+function checkFigures(name, page, report, shown, skipped, counts, unsettled, thousands, dataName) {
   check(page.rows.length === report.length, `${name}: ${page.rows.length} table rows for ${report.length} variables`);
   check(page.bars.length === report.length, `${name}: ${page.bars.length} chart rows for ${report.length} variables`);
   check(report.length === shown.length, `${name}: ${report.length} reports for ${shown.length} analysed variables`);
@@ -358,7 +364,7 @@ function checkFigures(name, page, report, shown, skipped, counts, unsettled, dat
   check(page.run[1] === String(counts.sites), `${name}: sites ${page.run[1]} for ${counts.sites}`);
   check(page.run[2] === String(counts.variables), `${name}: variables ${page.run[2]}`);
   check(page.skipped.length === skipped.length &&
-        skipped.every((w, i) => page.skipped[i] === `${w.shownName}: πλήρεις θέσεις ${w.complete} από ${counts.sites}`),
+        skipped.every((w, i) => inReports(page.skipped[i]) === `${w.shownName}: πλήρεις θέσεις ${w.complete} από ${counts.sites}`),
         `${name}: not analysed ${page.skipped.join("; ")}`);
   check(page.table === report.length > 0, `${name}: a table ${page.table} for ${report.length} variables`);
   const first = report[0] ?? { cf: page.run[3], cl: page.run[4].replace("%", "") };
@@ -373,7 +379,7 @@ function checkFigures(name, page, report, shown, skipped, counts, unsettled, dat
     const where = `${name}, row ${i + 1}`;
     const work = shown[i];
     check(cells[0] === String(work.number), `${where}: number ${cells[0]} for ${work.number}`);
-    check(cells[1] === variable.name && work.shownName === variable.name, `${where}: name ${cells[1]} for ${variable.name}`);
+    check(inReports(cells[1]) === variable.name && work.shownName === variable.name, `${where}: name ${cells[1]} for ${variable.name}`);
     check(variable.sites === String(work.used), `${where}: the report's sites ${variable.sites} for ${work.used}`);
     check(cells.length === 31, `${where}: ${cells.length} cells`);
     checkSharesOfMeasurement(where, cells, variable);
@@ -388,7 +394,8 @@ function checkFigures(name, page, report, shown, skipped, counts, unsettled, dat
       }
     });
     const marks = expectedMarks(variable, work.nonpositive, unsettled.has(onConsole(work.name)), cells,
-                                work.used < counts.sites ? `${work.used}/${counts.sites}` : null, work.staggered);
+                                work.used < counts.sites ? `${work.used}/${counts.sites}` : null, work.staggered,
+                                thousands.has(onConsole(work.name)));
     check(cells[2] === marks, `${where}: marks "${cells[2]}" for "${marks}"`);
   });
 }
@@ -626,6 +633,8 @@ try {
       const report = readReport(path.join(dir, "resultsX.txt"));
       const lines = consoleLines(run.stdout);
       const unsettled = unsettledNames(lines);
+      const thousands = new Set(lines.map((l) => /^ΠΡΟΣΟΧΗ: Η ΜΕΤΑΒΛΗΤΗ (.*) ΕΧΕΙ \d+ ΤΙΜΕΣ? ΜΕ ΔΙΑΧΩΡΙΣΤΙΚΟ ΧΙΛΙΑΔΩΝ/.exec(l))
+                                           .filter((m) => m !== null).map((m) => m[1]));
       const counts = consoleCounts(lines);
       const work = workVariables(path.join(dir, "ANOV.TXT"), counts.variables, counts.sites);
       const shown = work.filter(analysed), skipped = work.filter((w) => !analysed(w));
@@ -635,7 +644,7 @@ try {
       const url = pathToFileURL(path.join(dir, "resultsX.html")).href;
       await tab.open(url);
       const page = await tab.evaluate(readPage);
-      checkFigures(c.name, page, report, shown, skipped, counts, unsettled, dataName);
+      checkFigures(c.name, page, report, shown, skipped, counts, unsettled, thousands, dataName);
       checkCharts(c.name, page, report, shown);
       checkTable(c.name, page, readTable(path.join(dir, "resultsX.csv")), report, shown);
       checkWhiskers(c.name, page, shown);
