@@ -243,16 +243,12 @@ void uncertainty_row(Out& out, int index, const Row& row, const Level& level, do
 }  // namespace
 
 void write_charts(Out& out, const View& view) {
-    char top_text[48];
-    const int top_length = render_decimal(top_text, view.scale.digits, view.scale.exponent);
-    for (int k = 0; k < top_length; ++k)
-        if (top_text[k] == '.') top_text[k] = ',';
     out.lines("<h2 id=\"charts\">Διαγράμματα</h2>\n<p>Ανά μεταβλητή: πώς μοιράζεται η ολική διασπορά των "
               "τιμών (ευσταθής ανάλυση), και η διευρυμένη σχετική αβεβαιότητα μέτρησης, δειγματοληψίας και "
               "ανάλυσης: οι ράβδοι από την ευσταθή ανάλυση (RANOVA), οι μαύρες γραμμές από την κλασσική "
               "(ANOVA), με τα διαστήματα εμπιστοσύνης τους. Τα τρία διαγράμματα της αβεβαιότητας έχουν "
               "κοινή κλίμακα, από 0 έως ");
-    out.raw(std::string_view(top_text, static_cast<std::size_t>(top_length)));
+    axis_value(out, view.scale.digits, view.scale.exponent);
     out.lines("&nbsp;%.<span class=\"hint\"> Οι τιμές μιας μεταβλητής εμφανίζονται όταν σταθεί ο δείκτης στη "
               "γραμμή της.</span></p>\n"
               "<ul class=\"key\">\n"
