@@ -455,7 +455,7 @@ function checkRows(name, page, table, report, work, counts, unsettled, thousands
     check(cells[0] === String(w.number) && fields[0] === cells[0], `${where}: number ${cells[0]} for ${w.number}`);
     check(inReports(cells[1]) === variable.name && w.shownName === variable.name, `${where}: name ${cells[1]} for ${variable.name}`);
     const guarded = fields[1].startsWith("'") && fields[1].slice(1) === shown(cells[1]) &&
-                    /^[=+\-@\t]|\d|^(true|false|αληθές|ψευδές)$/i.test(cells[1]);
+                    /^[=+\-@\t]|\d|^(true|false|αληθ[εέ]ς|ψευδ[εέ]ς)$/i.test(cells[1]);
     check(shown(fields[1]) === cells[1] || guarded, `${where}: table name ${fields[1]} for ${cells[1]}`);
     check(variable.sites === String(w.used), `${where}: the report's sites ${variable.sites} for ${w.used}`);
     const sites = w.used < counts.sites ? `${w.used} από ${counts.sites}` : `${w.used}`;
