@@ -49,15 +49,22 @@ int split_scientific(const char* text, const char* end, char* digits, int& expon
 // |v| to `significant` digits, but at least its integer digits, half away
 // from zero on its exact value.
 int rounded(char* out, float v, int significant) {
-    char text[exact_decimals + 16];
-    const auto end =
+    char text[exact_decimals + 16];  // d.ddd...de+xx
+    const char* const end =
         std::to_chars(text, text + sizeof text, std::fabs(static_cast<double>(v)), std::chars_format::scientific,
                       exact_decimals)
             .ptr;
-    char digits[exact_decimals + 2];
+    const char* e = end;
+    while (*--e != 'e') {
+    }
     int exponent = 0;
-    split_scientific(text, end, digits, exponent);
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
     int keep = significant > exponent + 1 ? significant : exponent + 1;
+    // The digits kept and the first one dropped (a float has at most 39
+    // integer digits, far fewer than the expansion's 112).
+    char digits[48];
+    digits[0] = text[0];
+    std::memcpy(digits + 1, text + 2, static_cast<std::size_t>(keep));
     // Half away from zero: the first digit dropped decides, whatever follows it.
     if (digits[keep] >= '5') {
         int k = keep - 1;
