@@ -91,7 +91,7 @@ body{margin:10px}
 #s td:nth-child(6)::before{content:"δειγματοληψία "}
 #s td:nth-child(7)::before{content:"ανάλυση "}
 #s td:nth-child(8)::before{content:"ANOVA "}
-#s td:nth-child(n+4):nth-child(-n+8)::after{content:" %"}
+#s td:nth-child(n+4):nth-child(-n+8):not(.no)::after{content:" %"}
 #s td.mks{flex-basis:100%;min-width:0}
 }
 @page{size:A4;margin:12mm}

@@ -3,6 +3,8 @@
 // measurement eu% from the robust analysis with its confidence interval, its
 // sampling and analytical parts, the classical figure beside it, the sites
 // it rests on and the marks that call for a look.
+#include <cmath>
+
 #include "summary/page_parts.hpp"
 #include "summary/rounding.hpp"
 
@@ -31,24 +33,30 @@ void head(Out& out, const View& view) {
     out.lines("</tr>\n</thead>\n<tbody>\n");
 }
 
+// A cell of a figure; one without a number (—) is marked "no", so that a
+// phone's card writes no unit after it.
+void figure_cell(Out& out, float v, bool eu = false) {
+    const bool none = std::isnan(v);
+    out.raw(eu ? (none ? "<td class=\"eu no\">" : "<td class=\"eu\">") : (none ? "<td class=\"no\">" : "<td>"));
+    out.figure(v, uncertainty_digits);
+    out.raw("</td>");
+}
+
 void row(Out& out, const Row& row, int nsample) {
     write_row_start(out, row, nsample);
-    out.raw("<td class=\"eu\">");
-    out.figure(row.figure[measurement_robust], uncertainty_digits);
-    out.raw("</td><td>");
+    figure_cell(out, row.figure[measurement_robust], true);
     const intervals::Bounds& interval = row.interval.robust.measurement;
     if (interval.exists) {
+        out.raw("<td>");
         out.figure(interval.lower, uncertainty_digits);
         out.raw(" – ");
         out.figure(interval.upper, uncertainty_digits);
+        out.raw("</td>");
     } else {
-        out.raw("—");
+        out.raw("<td class=\"no\">—</td>");
     }
-    for (const Figure f : {sampling_robust, analytical_robust, measurement_classical}) {
-        out.raw("</td><td>");
-        out.figure(row.figure[f], uncertainty_digits);
-    }
-    out.raw("</td><td class=\"mks\">");
+    for (const Figure f : {sampling_robust, analytical_robust, measurement_classical}) figure_cell(out, row.figure[f]);
+    out.raw("<td class=\"mks\">");
     write_marks(out, row);
     out.raw("</td></tr>");
     out.end_line();

@@ -378,6 +378,23 @@ const readPage = `(() => {
   };
 })()`;
 
+// The order of the rows only, for the sorting: the tables' cells and each
+// chart row's tooltip and place.
+const readOrder = `(() => {
+  const text = (e) => e.textContent;
+  const cellsOf = (tr) => Array.from(tr.cells, text);
+  const groups = (svg) => Array.from(svg.children).filter((g) => g.tagName === "g");
+  return {
+    summary: Array.from(document.querySelectorAll("#s tbody tr"), cellsOf),
+    full: Array.from(document.querySelectorAll("#t tbody tr"), cellsOf),
+    charts: Array.from(document.querySelectorAll("div.rows"), (chart) => {
+      const blocks = Array.from(chart.children), size = groups(blocks[0]).length;
+      return { rows: blocks.flatMap((block, b) => groups(block).map((g) => ({
+        y: b * size * 16 + g.transform.baseVal.getItem(0).matrix.f, title: text(g.querySelector("title")) }))) };
+    }),
+  };
+})()`;
+
 const near = (a, b) => Math.abs(a - b) <= 0.011;
 const point = (field) => field.replace(",", ".");
 // A field of the table as a number: NaN for NaN and for an empty field.
@@ -679,19 +696,19 @@ function sortedRight(page, first, table, column, direction) {
 }
 
 async function checkSorting(name, tab) {
-  const first = await tab.evaluate(readPage);
+  const first = await tab.evaluate(readOrder);
   for (const [table, id, column] of [["full", "t", 6], ["full", "t", 14], ["full", "t", 24], ["summary", "s", 3]]) {
     for (const direction of [1, -1]) {
       await tab.click(`#${id} thead button[data-c="${column}"]`);
-      check(sortedRight(await tab.evaluate(readPage), first, table, column, direction),
+      check(sortedRight(await tab.evaluate(readOrder), first, table, column, direction),
             `${name}: ${direction > 0 ? "ascending" : "descending"} by column ${column} of #${id}`);
     }
   }
   await tab.click('#t thead button[data-c="1"]');
-  const names = (await tab.evaluate(readPage)).full.map((r) => r[1]);
+  const names = (await tab.evaluate(readOrder)).full.map((r) => r[1]);
   check(names.every((n, i) => i === 0 || names[i - 1].localeCompare(n, "el") <= 0), `${name}: by name`);
   await tab.click('#s thead button[data-c="0"]');
-  const back = await tab.evaluate(readPage);
+  const back = await tab.evaluate(readOrder);
   check(back.full.every((r, i) => i === 0 || Number(back.full[i - 1][0]) < Number(r[0])) &&
         sortedRight(back, first, "full", 0, 1), `${name}: back in header order`);
 }

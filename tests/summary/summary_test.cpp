@@ -373,7 +373,7 @@ TEST(Page, TheSummaryAnswersFirstAndTheFullTableHoldsEveryFigure) {
     // Per variable: eu% and its interval (here none), the sampling and the
     // analytical part, the classical figure, to 3 significant digits.
     EXPECT_NE(summary.find("<tr><td>2</td><td class=\"nm\">V2</td><td>2</td><td class=\"eu\">20,0</td>"
-                           "<td>—</td><td>10,0</td><td>10,0</td><td>20,0</td><td class=\"mks\"></td></tr>"),
+                           "<td class=\"no\">—</td><td>10,0</td><td>10,0</td><td>20,0</td><td class=\"mks\"></td></tr>"),
               std::string::npos);
     // Number, name, sites and marks, then 29 figures: the means to 4 digits,
     // each uncertainty with its interval, ν_eff and k_ν after the factor of
