@@ -6,6 +6,7 @@
 
 #include "analysis/anova.hpp"
 #include "command_line/summary.hpp"
+#include "dialogue/dialogue.hpp"
 #include "driver/command.hpp"
 #include "driver/progress.hpp"
 #include "intake/cells.hpp"
@@ -25,7 +26,6 @@ namespace driver {
 
 namespace {
 
-using records::console_in;
 using records::console_out;
 using records::File;
 
@@ -39,16 +39,6 @@ analysis::Work work;
 summary::Page page;
 intake::MissingValues missing;
 intake::SiteGaps gaps;
-
-// Writes the prompt and reads one real. A null answer (a lone comma or a
-// slash) gives no value, so the same prompt is asked again.
-float ask(std::string_view prompt) {
-    float value = 0;
-    do {
-        records::write_line(console_out(), prompt);
-    } while (records::read_list(console_in(), std::span<float>(&value, 1)) == 0);
-    return value;
-}
 
 void waiting_banner() {
     const std::string_view blanks = "           ";
@@ -188,19 +178,13 @@ bool analyse(File& datafile, std::u32string_view data_file_name, float cf, float
 int talvero4a_gr() { return talvero4a_gr(Settings{}); }
 
 int talvero4a_gr(const Settings& settings) {
-    // Dialogue.
-    records::write_line(console_out(), greek::console<"ΔΩΣΤΕ ΤΟ ΑΡΧΕΙΟ ΤΩΝ ΔΕΔΟΜΕΝΩΝ ΚΑΙ ΠΑΤΗΣΤΕ ENTER">);
-    char afile[40];
-    records::read_text(console_in(), afile);
-    const float cf = ask(greek::console<"ΔΩΣΤΕ ΤΟΝ ΣΥΝΤΕΛΕΣΤΗ ΚΑΛΥΨΗΣ ΚΑΙ ΠΑΤΗΣΤΕ ENTER">);
-    const float cl = ask(greek::console<"ΔΩΣΤΕ ΤΟ ΕΠΙΠΕΔΟ ΕΜΠΙΣΤΟΣΥΝΗΣ ΚΑΙ ΠΑΤΗΣΤΕ ENTER">);
+    const dialogue::Answers answers = dialogue::ask();
     waiting_banner();
 
     File datafile;
-    const std::string_view typed = records::without_trailing_blanks(std::string_view(afile, sizeof afile));
-    datafile.open_data_file(typed);
-    const std::filesystem::path name = records::platform::native_name(typed, records::NameCode::cp737).filename();
-    const bool page_written = analyse(datafile, records::platform::characters(name), cf, cl, settings);
+    datafile.open_data_file(answers.file, answers.name);
+    const bool page_written =
+        analyse(datafile, records::platform::characters(answers.file.filename()), answers.cf, answers.cl, settings);
     end_on_own_window(command_line::window_end(records::platform::console_window_is_own(), true, 1, page_written),
                       {});
     return 0;

@@ -133,7 +133,9 @@ void File::open_data_file(std::string_view typed_name, const Where& where) {
 void File::open_data_file(const std::filesystem::path& path, std::string_view shown, const Where& where) {
     if (is_open()) close(where);
     name_.assign(shown);
-    open_native(&path, Openings::existing_for_reading, where);
+    // A name that holds a NUL character cannot be handed over whole.
+    const bool whole = path.native().find(std::filesystem::path::value_type{}) == std::filesystem::path::string_type::npos;
+    open_native(whole ? &path : nullptr, Openings::existing_for_reading, where);
     data_file = this;
 }
 

@@ -195,7 +195,8 @@ public:
     // 737 bytes). While this object lives, no other opening reaches that
     // file by any name, so that no output of the run overwrites the data.
     void open_data_file(std::string_view typed_name, const Where& where = Where::current());
-    // Opens the run's data file named on the command line, as it is kept
+    // Opens the run's data file by the name the file system knows it by (as
+    // named on the command line, or as typed at the console), as it is kept
     // from the other openings: an existing file, for reading only, never
     // created. shown is the name for messages (code page 737 bytes).
     void open_data_file(const std::filesystem::path& path, std::string_view shown,

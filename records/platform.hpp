@@ -35,17 +35,19 @@ void start();
 void set_floating_point_unit();
 
 // The name by which the file system knows the file that the name bytes
-// name: on Linux the bytes themselves; on Windows their text, read in the
-// code page the bytes are in. A code page 737 name is the data file's name
-// typed at the console: on Windows, where a console window gives the
-// program its text, the name is the text as typed, characters that code
-// page 737 lacks included (they reach the program's bytes as '?').
-//
-// On Linux, where file names are UTF-8 as the system's are, they are the
-// UTF-8 form of the same characters: the typed text as typed, the other
-// bytes read in their code page (code page 1253 as Windows names files,
-// cp1253_name_character).
+// name: on Linux the UTF-8 form of the characters the bytes stand for in
+// their code page (code page 1253 as Windows names files,
+// cp1253_name_character; code page 737 for a name typed at the console);
+// on Windows their text, read in that code page.
 std::filesystem::path native_name(std::string_view bytes, NameCode code);
+
+// The same for a data file's name typed at the console as line `line` of
+// the console input (0 the first): where a terminal gave the program that
+// line as text (a Windows console window, a UTF-8 terminal on Linux), the
+// name is the text as typed, characters that code page 737 lacks included
+// (they reach the program's bytes as '?'); otherwise native_name of the
+// bytes.
+std::filesystem::path typed_name(std::string_view bytes, int line);
 
 // The characters of a file name: on Linux its bytes read as UTF-8 (U+FFFD
 // for each ill-formed part), on Windows its UTF-16 text (U+FFFD for a lone
@@ -102,8 +104,8 @@ long show_on_terminal(const char* cp737, std::size_t n);
 // Whether standard input is typed at a terminal whose text must be turned
 // into code page 737 bytes (Windows: a console window; Linux: a terminal
 // whose locale uses UTF-8), and reads such typed text. A character that code
-// page 737 lacks becomes '?'; the first line's characters are kept as typed
-// for native_name.
+// page 737 lacks becomes '?'; the characters of the first lines are kept as
+// typed for typed_name.
 bool input_is_text_terminal();
 long read_typed(char* cp737, std::size_t n);
 
@@ -157,15 +159,15 @@ namespace detail {
 // The part of start() that differs: the standard streams in binary mode.
 void binary_standard_streams();
 
-// The first line typed at a text terminal, character by character: its
-// units in the file system's form (UTF-8 bytes on Linux, UTF-16 on Windows)
-// and the code page 737 byte it became; the line end completes it.
+// The lines typed at a text terminal, character by character: its units
+// in the file system's form (UTF-8 bytes on Linux, UTF-16 on Windows) and
+// the code page 737 byte it became; a line end completes the line.
 using NameUnit = std::filesystem::path::value_type;
 void take_typed_character(std::basic_string_view<NameUnit> units, char byte);
 void end_typed_line();
-// The typed text of a name, if its bytes are those of the line's first
-// characters.
-bool typed_text(std::string_view bytes, std::filesystem::path& text);
+// The typed text of a name, if its bytes are those of the first characters
+// of typed line `line`.
+bool typed_text(std::string_view bytes, int line, std::filesystem::path& text);
 }  // namespace detail
 
 }  // namespace platform

@@ -36,7 +36,6 @@ bool utf8_locale() {
 void detail::binary_standard_streams() {}
 
 std::filesystem::path native_name(std::string_view bytes, NameCode code) {
-    if (std::filesystem::path typed; code == NameCode::cp737 && detail::typed_text(bytes, typed)) return typed;
     std::string utf8;
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);

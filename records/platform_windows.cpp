@@ -49,13 +49,13 @@ char byte_of(wchar_t unit) {
     return ::WideCharToMultiByte(console_code_page, 0, &unit, 1, &byte, 1, "?", nullptr) == 1 ? byte : '?';
 }
 
-// Hands the typed text's characters, up to the line end, to the typed line.
+// Hands the typed text's characters and line ends to the typed lines.
 void take_typed(const wchar_t* typed, std::size_t units) {
     for (std::size_t i = 0; i < units; ++i) {
         const wchar_t unit = typed[i];
         if (unit == L'\n') {
             detail::end_typed_line();
-            return;
+            continue;
         }
         if (unit == L'\r') continue;  // the line end's carriage return
         // A character beyond 16 bits is two units.
@@ -107,7 +107,6 @@ void detail::binary_standard_streams() {
 }
 
 std::filesystem::path native_name(std::string_view bytes, NameCode code) {
-    if (std::filesystem::path typed; code == NameCode::cp737 && detail::typed_text(bytes, typed)) return typed;
     return text_of(bytes.data(), bytes.size(), code == NameCode::cp737 ? console_code_page : report_code_page);
 }
 

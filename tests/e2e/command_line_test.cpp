@@ -14,6 +14,7 @@
 #include "command_line/folders.hpp"
 #include "command_line/options.hpp"
 #include "command_line/summary.hpp"
+#include "dialogue/answers.hpp"
 #include "driver/run.hpp"
 #include "e2e/fixture_run.hpp"
 #include "records/greek.hpp"
@@ -35,6 +36,8 @@ constexpr std::string_view dialogue_lines[] = {
     greek::console<"            ΠΑΡΑΚΑΛΩ ΠΕΡΙΜΕΝΕΤΕ">,
     "            ",
     greek::console<".....ΠΑΤΗΣΤΕ ENTER ΓΙΑ ΝΑ ΣΥΝΕΧΙΣΕΤΕ.....">,
+    greek::console<"Ο ΣΥΝΤΕΛΕΣΤΗΣ ΚΑΛΥΨΗΣ ΠΡΕΠΕΙ ΝΑ ΕΙΝΑΙ ΑΡΙΘΜΟΣ ΜΕΓΑΛΥΤΕΡΟΣ ΑΠΟ 0 (Π.Χ. 2 Ή 1,96)">,
+    greek::console<"ΤΟ ΕΠΙΠΕΔΟ ΕΜΠΙΣΤΟΣΥΝΗΣ ΠΡΕΠΕΙ ΝΑ ΕΙΝΑΙ ΑΡΙΘΜΟΣ ΑΝΑΜΕΣΑ ΣΤΟ 0 ΚΑΙ ΤΟ 100 (Π.Χ. 95)">,
 };
 
 struct Answers {
@@ -54,14 +57,22 @@ std::optional<Answers> answers_of(const fs::path& fixture) {
         (input_ended && console.ends_with(std::string(dialogue_lines[5]) + "\r\n")))
         return std::nullopt;
     Answers answers{testing_support::typed_data_file(fixture)};
-    records::File in;
-    in.open((fixture / "console.in").string());
-    char afile[40];
-    records::read_text(in, afile);
-    for (float* answer : {&answers.cf, &answers.cl})
-        while (records::read_list(in, std::span<float>(answer, 1)) == 0) {
+    const std::vector<std::string> lines = testing_support::lines_of(slurp(fixture / "console.in"));
+    std::size_t next = 1;
+    const auto answer = [&](dialogue::Answer (*read)(std::string_view)) {
+        for (; next < lines.size(); ++next) {
+            std::string_view line = lines[next];
+            if (line.ends_with('\n')) line.remove_suffix(1);
+            const dialogue::Answer answer = read(line);
+            if (answer.kind == dialogue::Answer::Kind::value) {
+                ++next;
+                return answer.value;
+            }
         }
-    in.close();
+        return 0.0f;
+    };
+    answers.cf = answer(dialogue::coverage_factor);
+    answers.cl = answer(dialogue::confidence_level);
     return answers;
 }
 
@@ -135,15 +146,6 @@ TEST_P(CommandLineTwin, LeavesTheFilesOfTheRunWithTheDialogue) {
     std::snprintf(p, sizeof p, "%.9g", static_cast<double>(answers->cl));
     const std::set<std::string> before = tree(dir.path());
     const testing_support::Run run = run_in(dir.path(), {"-k", k, "-p", p, data});
-
-    // Answers that the dialogue takes and the options refuse (a confidence
-    // level of 100): nothing is written.
-    if (answers->cf <= 0 || !(answers->cl > 0 && answers->cl < 100)) {
-        EXPECT_EQ(run.status, 3);
-        EXPECT_NE(run.console.find(command_line::help_hint()), std::string::npos);
-        EXPECT_EQ(tree(dir.path()), before);
-        return;
-    }
 
     // A data file that does not exist, or that is named like an output, is
     // refused before anything is written (the dialogue creates the one and
