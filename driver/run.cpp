@@ -8,6 +8,7 @@
 #include "command_line/summary.hpp"
 #include "dialogue/dialogue.hpp"
 #include "driver/command.hpp"
+#include "driver/outputs.hpp"
 #include "driver/progress.hpp"
 #include "intake/cells.hpp"
 #include "intervals/intervals.hpp"
@@ -69,9 +70,18 @@ summary::WrittenName written_name(const std::vector<std::u32string>& written, in
     return name;
 }
 
+// What a run did: whether it wrote the results page, and how many
+// variables it analysed.
+struct Done {
+    bool page_written = false;
+    int analysed = 0;
+};
+
 // The two phases of a run on the data file just opened; the results page
-// names it by data_file_name. Whether the run wrote the results page.
-bool analyse(File& datafile, std::u32string_view data_file_name, float cf, float cl, const Settings& settings) {
+// names it by data_file_name.
+Done analyse(File& datafile, std::u32string_view data_file_name, float cf, float cl, const Settings& settings) {
+    Done done;
+    intake::note_data_stop({});
     // First phase: read and check the data file, write the work files and
     // the control file.
     intake::refuse_workbook(datafile);
@@ -82,6 +92,7 @@ bool analyse(File& datafile, std::u32string_view data_file_name, float cf, float
     intake::check_row_count(isam);
     intake::refuse_beyond_limits(commas, isam);
     datafile.rewind();
+    outputs::check_ready(datafile);
     File anov, anovln;
     anov.open("ANOV.TXT");
     anovln.open("ANOVLN.TXT");
@@ -146,6 +157,7 @@ bool analyse(File& datafile, std::u32string_view data_file_name, float cf, float
         report::write_closing_rows(results);
         progress.variable(ib);
         const intervals::Levels robust_intervals = bootstrap.robust(data, design, cf, cl, &progress);
+        ++done.analysed;
         page.add(names.field_text(), classical, robust, summary::holds_zero_or_negative(data, used), used,
                  intervals::figures_of(classical_intervals, robust_intervals, classical, robust, cf), staggered,
                  written_name(written, ib), spreadsheet.form().separated(ib - 1) > 0);
@@ -161,16 +173,17 @@ bool analyse(File& datafile, std::u32string_view data_file_name, float cf, float
 
     // The results page and the results table, when the run has a variable;
     // each written whole before it takes its name.
-    if (page.variables() == 0) return false;
+    if (page.variables() == 0) return done;
     File html;
     html.open_replacing(summary::page_name, summary::page_temporary);
     page.write(html);
-    html.close_replacing();
+    outputs::put_in_place(html, summary::page_name);
     File csv;
     csv.open_replacing(summary::table_name, summary::table_temporary);
     page.write_table(csv);
-    csv.close_replacing();
-    return true;
+    outputs::put_in_place(csv, summary::table_name);
+    done.page_written = true;
+    return done;
 }
 
 }  // namespace
@@ -184,7 +197,8 @@ int talvero4a_gr(const Settings& settings) {
     File datafile;
     datafile.open_data_file(answers.file, answers.name);
     const bool page_written =
-        analyse(datafile, records::platform::characters(answers.file.filename()), answers.cf, answers.cl, settings);
+        analyse(datafile, records::platform::characters(answers.file.filename()), answers.cf, answers.cl, settings)
+            .page_written;
     end_on_own_window(command_line::window_end(records::platform::console_window_is_own(), true, 1, page_written),
                       {});
     return 0;
@@ -194,8 +208,7 @@ int run_named_data_file(const std::filesystem::path& data_file, std::string_view
                         const Settings& settings) {
     File datafile;
     datafile.open_data_file(data_file, shown);
-    analyse(datafile, records::platform::characters(data_file.filename()), cf, cl, settings);
-    return 0;
+    return analyse(datafile, records::platform::characters(data_file.filename()), cf, cl, settings).analysed;
 }
 
 }  // namespace driver

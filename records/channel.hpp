@@ -224,6 +224,11 @@ public:
     void open_replacing(std::string_view name, std::string_view temporary,
                         const Where& where = Where::current());
     void close_replacing(const Where& where = Where::current());
+    // As close_replacing, but where the file cannot take the name the run
+    // goes on: the temporary file is removed and the reason is returned (in
+    // the words of the run-time error's message, replacing_message); empty
+    // when the file took it.
+    std::string close_replacing_or_why(const Where& where = Where::current());
 
     // Whether both name the same file of the file system.
     bool same_file_as(const File& other) const { return identity_ == other.identity_; }
@@ -275,6 +280,10 @@ private:
 
 ConsoleInput& console_in();
 ConsoleOutput& console_out();
+
+// The message of the run-time error ending when a file cannot take the name
+// of the file it was written to replace: why, for the file of that name.
+std::string replacing_message(std::string_view name, std::string_view why);
 
 // The console as a Greek user sees it: on a terminal that shows text (a
 // UTF-8 terminal on Linux, a console window on Windows) the texts appear as

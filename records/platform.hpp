@@ -73,6 +73,15 @@ int close(int fd);
 int replace(const std::filesystem::path& from, const std::filesystem::path& to);
 int remove(const std::filesystem::path& name);
 
+// Whether a file could now be put in place of the file `name` by replace()
+// (none of that name is fine): 0, or the errno of why not (EISDIR: a folder
+// holds the name; on Windows EACCES: a file that another program holds
+// open, or a read-only file).
+int replaceable(const std::filesystem::path& name);
+// Whether files can be made in the folder: 0, or the errno of why not
+// (EACCES or EPERM: no permission; EROFS: a read-only medium).
+int takes_files(const std::filesystem::path& folder);
+
 // The identity of an open file in the file system: the same for every name
 // of one file (links, other spellings, other letter case where the file
 // system ignores it).
@@ -152,10 +161,25 @@ bool same_name(const std::filesystem::path& a, const std::filesystem::path& b);
 // by exiting. Each failed start is told in trouble, where one is given.
 int run_program(const std::filesystem::path& program, const std::vector<std::filesystem::path>& arguments,
                 std::string* trouble = nullptr);
-// The same for this program's own file.
-int run_again(const std::vector<std::filesystem::path>& arguments);
+// Runs this program's own file again, as the run of one data file of a
+// command line (a child run), as run_program runs a program. The child run
+// knows that it is one by its environment, not by an argument that a user
+// could type (is_child_run), and may tell on a channel of its own how it
+// ended (tell_parent): those words come back in told.
+int run_child(const std::vector<std::filesystem::path>& arguments, std::string& told);
+
+// Whether this process is a child run, started by run_child.
+bool is_child_run();
+// In a child run: tells its starter how it ended, in a few words (at most
+// a few hundred bytes, said once).
+void tell_parent(std::string_view words);
 
 namespace detail {
+// The environment variable by which a child run knows that it is one: the
+// number of the descriptor (Linux) or handle (Windows) of the channel on
+// which it tells its starter how it ended.
+inline constexpr char child_run_variable[] = "TALVERO4A_GR_RUN_CHANNEL";
+
 // The part of start() that differs: the standard streams in binary mode.
 void binary_standard_streams();
 

@@ -22,8 +22,10 @@ struct Run {
 // arguments.
 inline Run run_program(const std::filesystem::path& dir, const std::string& input,
                        const std::vector<std::filesystem::path>& arguments = {}) {
-    const std::filesystem::path in = dir / ".console-in", out = dir / ".console-out",
-                                err = dir / ".console-err";
+    // The streams' files in a folder of their own, so that dir holds only
+    // what the run leaves (and may be a folder that takes no files).
+    const ScratchDir streams;
+    const std::filesystem::path in = streams.path() / "in", out = streams.path() / "out", err = streams.path() / "err";
     std::ofstream(in, std::ios::binary) << input;
     Run run;
     std::string trouble;
@@ -38,7 +40,6 @@ inline Run run_program(const std::filesystem::path& dir, const std::string& inpu
     if (!trouble.empty()) std::cerr << trouble;
     run.console = slurp(out);
     run.errors = slurp(err);
-    for (const auto& p : {in, out, err}) std::filesystem::remove(p);
     return run;
 }
 
