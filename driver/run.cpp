@@ -1,10 +1,13 @@
 #include "driver/run.hpp"
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 #include <string_view>
 
 #include "analysis/anova.hpp"
+#include "command_line/options.hpp"
 #include "command_line/summary.hpp"
 #include "dialogue/dialogue.hpp"
 #include "driver/command.hpp"
@@ -77,11 +80,23 @@ struct Done {
     int analysed = 0;
 };
 
+// The line that names the results page the run is about to write.
+std::string page_line() {
+    std::error_code error;
+    std::string line(greek::console<"ΤΑ ΑΠΟΤΕΛΕΣΜΑΤΑ ΘΑ ΓΡΑΦΤΟΥΝ ΣΤΗ ΣΕΛΙΔΑ ">);
+    line += command_line::console_bytes(records::platform::characters(
+        std::filesystem::current_path(error) / records::platform::native_name(summary::page_name, records::NameCode::cp1253)));
+    return line;
+}
+
 // The two phases of a run on the data file just opened; the results page
-// names it by data_file_name.
-Done analyse(File& datafile, std::u32string_view data_file_name, float cf, float cl, const Settings& settings) {
+// names it by data_file_name. With name_the_page the verdict on the data
+// file names the results page before its pause.
+Done analyse(File& datafile, std::u32string_view data_file_name, float cf, float cl, const Settings& settings,
+             bool name_the_page = false) {
     Done done;
     intake::note_data_stop({});
+    intake::set_line_before_pause(name_the_page ? page_line() : std::string());
     // First phase: read and check the data file, write the work files and
     // the control file.
     intake::refuse_workbook(datafile);
@@ -196,9 +211,11 @@ int talvero4a_gr(const Settings& settings) {
 
     File datafile;
     datafile.open_data_file(answers.file, answers.name);
-    const bool page_written =
-        analyse(datafile, records::platform::characters(answers.file.filename()), answers.cf, answers.cl, settings)
-            .page_written;
+    // On a terminal, where a user watches, the verdict names the results
+    // page before the last pause; elsewhere the console keeps its bytes.
+    const bool page_written = analyse(datafile, records::platform::characters(answers.file.filename()), answers.cf,
+                                      answers.cl, settings, records::platform::output_is_terminal())
+                                  .page_written;
     end_on_own_window(command_line::window_end(records::platform::console_window_is_own(), true, 1, page_written),
                       {});
     return 0;

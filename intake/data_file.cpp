@@ -28,6 +28,7 @@ constexpr std::string_view press_enter = greek::console<".....ΠΑΤΗΣΤΕ ENT
 
 bool pauses = true;
 DataStop noted;
+std::string before_pause;
 
 // The close of every verdict block: an empty record and the call to press Enter.
 void close_block() {
@@ -61,6 +62,8 @@ void note_data_stop(const DataStop& stop) { noted = stop; }
 void pause_for_enter() { records::read_list(console_in(), {}); }
 
 void set_pauses(bool on) { pauses = on; }
+
+void set_line_before_pause(std::string_view line) { before_pause = line; }
 
 HeaderCommas read_header_commas(records::Channel& data, char (&af)[header_width]) {
     const bool beyond = records::read_text_finding(data, af, ',');
@@ -413,6 +416,8 @@ Shape reade(records::File& data, SpreadsheetReading& reading, Header& header, Me
     }
     thousands_notices(header, reading.form().thousands, shape.ncol);
     missing_value_notices(header, missing, shape.nsample, shape.ncol);
+    // A run without variables writes no results page.
+    if (!before_pause.empty() && shape.ncol > 0) write_line(console_out(), before_pause);
     close_block();
     return shape;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "intake/spreadsheet.hpp"
@@ -161,5 +162,11 @@ void pause_for_enter();
 // (the dialogue, the default), or without them (a data file named on the
 // command line, which nobody may be watching).
 void set_pauses(bool on);
+
+// A line that the success block of a data file with a variable shows before
+// its close (the empty record and the call to press Enter): where a user
+// watches the dialogue on a terminal, the results page that the run is
+// about to write. Empty: none.
+void set_line_before_pause(std::string_view line);
 
 }  // namespace intake

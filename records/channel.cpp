@@ -357,8 +357,8 @@ ConsoleOutput& console_out() {
     return out;
 }
 
-void use_text_terminals() {
-    console_out().show_as_text(platform::output_is_text_terminal());
+void use_text_terminals(bool dialogue) {
+    console_out().show_as_text(platform::output_shows_text(dialogue));
     console_in().take_typed_text(platform::input_is_text_terminal());
 }
 

@@ -285,11 +285,12 @@ ConsoleOutput& console_out();
 // of the file it was written to replace: why, for the file of that name.
 std::string replacing_message(std::string_view name, std::string_view why);
 
-// The console as a Greek user sees it: on a terminal that shows text (a
-// UTF-8 terminal on Linux, a console window on Windows) the texts appear as
-// Greek letters, and text typed in a Windows console window becomes code
-// page 737 bytes. Anything else, such as a file or a pipe, receives and
-// gives the code page 737 bytes themselves.
-void use_text_terminals();
+// The console as a Greek user sees it: where output shows text (a console
+// window on Windows; on Linux a UTF-8 locale, for the dialogue only on a
+// terminal: platform::output_shows_text) the texts appear as Greek letters,
+// and text typed at a terminal that gives text (a Windows console window, a
+// UTF-8 terminal on Linux) becomes code page 737 bytes. Anything else
+// receives and gives the code page 737 bytes themselves.
+void use_text_terminals(bool dialogue);
 
 }  // namespace records

@@ -102,10 +102,12 @@ inline constexpr int standard_input = 0;
 inline constexpr int standard_output = 1;
 inline constexpr int standard_error = 2;
 
-// Whether standard output is a terminal that shows text rather than bytes
-// (Linux: a terminal whose locale uses UTF-8; Windows: a console window),
-// and shows code page 737 bytes there as the characters they stand for.
-bool output_is_text_terminal();
+// Whether standard output shows text rather than bytes, and shows code
+// page 737 bytes there as the characters they stand for: on Windows a
+// console window; on Linux, where the locale tells how text is written, a
+// locale whose codeset is UTF-8, and for the dialogue, which keeps the
+// bytes it always wrote wherever they go but a terminal, only a terminal.
+bool output_shows_text(bool dialogue);
 // Whether standard output is an interactive terminal (of any encoding).
 bool output_is_terminal();
 long show_on_terminal(const char* cp737, std::size_t n);

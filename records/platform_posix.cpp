@@ -1,7 +1,7 @@
 // The operating system on Linux (and other POSIX systems): file names are
-// byte strings, UTF-8 as the system's are; every stream is already binary; a
-// terminal whose locale uses UTF-8 is shown the console texts in UTF-8 and
-// its typed text is read as UTF-8.
+// byte strings, UTF-8 as the system's are; every stream is already binary;
+// where the locale uses UTF-8 the console texts are written in UTF-8 (by the
+// dialogue on a terminal only) and text typed at a terminal is read as UTF-8.
 #include <fcntl.h>
 #include <langinfo.h>
 #include <spawn.h>
@@ -121,7 +121,7 @@ FileIdentity identity(const std::filesystem::path& name) {
     return identity_of(status);
 }
 
-bool output_is_text_terminal() { return ::isatty(standard_output) != 0 && utf8_locale(); }
+bool output_shows_text(bool dialogue) { return utf8_locale() && (!dialogue || ::isatty(standard_output) != 0); }
 
 bool output_is_terminal() { return ::isatty(standard_output) != 0; }
 

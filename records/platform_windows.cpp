@@ -232,7 +232,7 @@ FileIdentity identity(const std::filesystem::path& name) {
     return found;
 }
 
-bool output_is_text_terminal() { return is_console(standard_output); }
+bool output_shows_text(bool) { return is_console(standard_output); }
 
 bool output_is_terminal() { return is_console(standard_output); }
 

@@ -378,7 +378,11 @@ TEST(CommandLine, EveryStopOnTheDataFilesFormItsStatusAndLine) {
     std::string beyond_limits_header(10510, 'x');
     beyond_limits_header += ",Site,\n";
     std::string variables_500;
-    for (int j = 0; j < 500; ++j) variables_500 += "V" + std::to_string(j) + ",";
+    for (int j = 0; j < 500; ++j) {
+        variables_500 += 'V';
+        variables_500 += std::to_string(j);
+        variables_500 += ',';
+    }
     variables_500 += "Site,\n";
     std::string sites_2001 = "Cu,Site,\n";
     for (int i = 1; i <= 2001; ++i)
@@ -562,6 +566,42 @@ TEST(CommandLine, WildcardsInTheNamesOfDataFiles) {
         EXPECT_TRUE(fs::exists(dir.path() / "lab" / "b" / "resultsX.txt"));
     } else {
         EXPECT_EQ(run.console, line({Outcome::missing}, "lab/?.csv") + line({Outcome::missing}, "lab/*.none"));
+    }
+}
+
+// On Linux the command line's own texts and the consoles of its data files'
+// runs are written in UTF-8 where the locale's codeset is UTF-8, redirected
+// or not, and in code page 737 in any other locale; the dialogue keeps its
+// code page 737 bytes wherever they go but a terminal. Windows writes code
+// page 737 bytes to anything but a console window, whatever the locale.
+TEST(CommandLine, TheConsoleInTheLocalesEncoding) {
+    const bool linux_locale = !std::is_same_v<fs::path::value_type, wchar_t>;
+    const struct {
+        const char* name;
+        std::vector<fs::path> arguments;
+        std::string input;
+        bool shows_text;
+    } cases[] = {
+        {"data files", {"good.csv", "text.csv", "missing.csv"}, "", linux_locale},
+        {"a wrong command line", {"-k", "δύο", "good.csv"}, "", linux_locale},
+        {"the usage text", {"--help"}, "", linux_locale},
+        {"the dialogue", {}, "good.csv\n2\n95\n\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::ScratchDir dir;
+        dir.write("good.csv", good);
+        dir.write("text.csv", text_in_a_row);
+        const testing_support::Run bytes = testing_support::run_program(dir.path(), c.input, c.arguments);
+        testing_support::os::set_environment("LC_ALL", "C.UTF-8");
+        const testing_support::Run text = testing_support::run_program(dir.path(), c.input, c.arguments);
+        testing_support::os::set_environment("LC_ALL", "C");
+        EXPECT_EQ(text.status, bytes.status);
+        std::string utf8;
+        greek::append_cp737_as_utf8(bytes.console, utf8);
+        EXPECT_EQ(text.console, c.shows_text ? utf8 : bytes.console);
+        EXPECT_NE(bytes.console, utf8);
+        testing_support::expect_errors(bytes.errors, text.errors);
     }
 }
 

@@ -18,6 +18,11 @@ struct Run {
     std::string errors;   // standard error
 };
 
+// The locale of the programs a test runs, unless a test sets another: its
+// console then holds code page 737 bytes, on a terminal or not (on Linux a
+// UTF-8 locale has a named data file's run show text).
+inline const bool c_locale = (os::set_environment("LC_ALL", "C"), true);
+
 // Runs the program in dir with input as its standard input, and the given
 // arguments.
 inline Run run_program(const std::filesystem::path& dir, const std::string& input,

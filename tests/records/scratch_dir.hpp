@@ -34,6 +34,10 @@ inline int open_file(const std::filesystem::path& path, int flags) {
     return ::_wopen(path.c_str(), flags | _O_BINARY, _S_IREAD | _S_IWRITE);
 }
 
+// Sets a variable of this process's environment, which the programs it
+// starts inherit.
+inline void set_environment(const char* name, const char* value) { ::_putenv_s(name, value); }
+
 // A file held open for reading, shared with other openings as given, while
 // this object lives.
 class HeldOpen {
@@ -85,6 +89,10 @@ public:
 namespace testing_support::os {
 
 inline int open_file(const std::filesystem::path& path, int flags) { return ::open(path.c_str(), flags, 0644); }
+
+// Sets a variable of this process's environment, which the programs it
+// starts inherit.
+inline void set_environment(const char* name, const char* value) { ::setenv(name, value, 1); }
 
 // Makes a file or folder immutable, or no longer: no one may then change
 // it, the superuser included. Whether it could be done.
