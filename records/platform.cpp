@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 namespace records::platform {
 
@@ -52,20 +53,25 @@ namespace {
 class TypedLines {
 public:
     void take(std::basic_string_view<detail::NameUnit> units, char byte) {
-        if (lines_ == max_lines) return;
-        Line& line = line_[lines_];
-        if (line.characters == max_characters) return;
+        if (lines_.size() == ended_) {
+            if (ended_ == max_lines) return;
+            lines_.emplace_back();
+        }
+        Line& line = lines_.back();
+        if (line.bytes.size() == max_characters) return;
         line.text += units;
         line.bytes += byte;
-        line.ends[line.characters++] = line.text.size();
+        line.ends.push_back(line.text.size());
     }
     void end() {
-        if (lines_ < max_lines) ++lines_;
+        if (ended_ == max_lines) return;
+        if (lines_.size() == ended_) lines_.emplace_back();
+        ++ended_;
     }
 
     bool text_of(std::string_view name, int number, std::filesystem::path& text) const {
-        if (number < 0 || number >= max_lines || number > lines_) return false;
-        const Line& line = line_[number];
+        if (number < 0 || static_cast<std::size_t>(number) >= lines_.size()) return false;
+        const Line& line = lines_[static_cast<std::size_t>(number)];
         if (name.empty() || name.size() > line.bytes.size() || line.bytes.compare(0, name.size(), name) != 0)
             return false;
         text = std::filesystem::path::string_type(line.text, 0, line.ends[name.size() - 1]);
@@ -73,16 +79,15 @@ public:
     }
 
 private:
-    static constexpr int max_lines = 64;                 // more than any dialogue asks for
+    static constexpr std::size_t max_lines = 64;         // more than any dialogue asks for
     static constexpr std::size_t max_characters = 256;  // more than any name field
     struct Line {
         std::filesystem::path::string_type text;
-        std::string bytes;                      // a byte per character
-        std::size_t ends[max_characters] = {};  // where each character ends in text
-        std::size_t characters = 0;
+        std::string bytes;               // a byte per character
+        std::vector<std::size_t> ends;   // where each character ends in text
     };
-    Line line_[max_lines];
-    int lines_ = 0;  // complete lines; line_[lines_] is being typed
+    std::vector<Line> lines_;  // the last one is being typed unless all have ended
+    std::size_t ended_ = 0;    // lines complete
 };
 
 TypedLines typed_lines;
