@@ -23,7 +23,9 @@ void expect_answers(std::span<const Case> cases, Answer (*read)(std::string_view
         SCOPED_TRACE(c.line);
         const Answer answer = read(c.line);
         EXPECT_EQ(answer.kind, c.kind);
-        if (c.kind == Kind::value) EXPECT_EQ(answer.value, c.value);
+        if (c.kind == Kind::value) {
+            EXPECT_EQ(answer.value, c.value);
+        }
     }
 }
 
