@@ -1,5 +1,6 @@
 #include "dialogue/answers.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
