@@ -31,9 +31,6 @@ struct Options {
     std::vector<std::filesystem::path> data_files;
     // What is asked for instead of a run: -h, --help or --version.
     bool help = false, version = false;
-    // --run-in FOLDER: not for users. The run of one data file into FOLDER,
-    // as the program starts itself for each data file of a command line.
-    std::filesystem::path run_in;
 };
 
 // The options read from the arguments, or why they are refused: a console

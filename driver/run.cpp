@@ -1,12 +1,17 @@
 #include "driver/run.hpp"
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 #include <string_view>
 
 #include "analysis/anova.hpp"
+#include "command_line/options.hpp"
 #include "command_line/summary.hpp"
+#include "dialogue/dialogue.hpp"
 #include "driver/command.hpp"
+#include "driver/outputs.hpp"
 #include "driver/progress.hpp"
 #include "intake/cells.hpp"
 #include "intervals/intervals.hpp"
@@ -25,7 +30,6 @@ namespace driver {
 
 namespace {
 
-using records::console_in;
 using records::console_out;
 using records::File;
 
@@ -39,16 +43,6 @@ analysis::Work work;
 summary::Page page;
 intake::MissingValues missing;
 intake::SiteGaps gaps;
-
-// Writes the prompt and reads one real. A null answer (a lone comma or a
-// slash) gives no value, so the same prompt is asked again.
-float ask(std::string_view prompt) {
-    float value = 0;
-    do {
-        records::write_line(console_out(), prompt);
-    } while (records::read_list(console_in(), std::span<float>(&value, 1)) == 0);
-    return value;
-}
 
 void waiting_banner() {
     const std::string_view blanks = "           ";
@@ -79,9 +73,30 @@ summary::WrittenName written_name(const std::vector<std::u32string>& written, in
     return name;
 }
 
+// What a run did: whether it wrote the results page, and how many
+// variables it analysed.
+struct Done {
+    bool page_written = false;
+    int analysed = 0;
+};
+
+// The line that names the results page the run is about to write.
+std::string page_line() {
+    std::error_code error;
+    std::string line(greek::console<"ΤΑ ΑΠΟΤΕΛΕΣΜΑΤΑ ΘΑ ΓΡΑΦΤΟΥΝ ΣΤΗ ΣΕΛΙΔΑ ">);
+    line += command_line::console_bytes(records::platform::characters(
+        std::filesystem::current_path(error) / records::platform::native_name(summary::page_name, records::NameCode::cp1253)));
+    return line;
+}
+
 // The two phases of a run on the data file just opened; the results page
-// names it by data_file_name. Whether the run wrote the results page.
-bool analyse(File& datafile, std::u32string_view data_file_name, float cf, float cl, const Settings& settings) {
+// names it by data_file_name. With name_the_page the verdict on the data
+// file names the results page before its pause.
+Done analyse(File& datafile, std::u32string_view data_file_name, float cf, float cl, const Settings& settings,
+             bool name_the_page = false) {
+    Done done;
+    intake::note_data_stop({});
+    intake::set_line_before_pause(name_the_page ? page_line() : std::string());
     // First phase: read and check the data file, write the work files and
     // the control file.
     intake::refuse_workbook(datafile);
@@ -92,6 +107,7 @@ bool analyse(File& datafile, std::u32string_view data_file_name, float cf, float
     intake::check_row_count(isam);
     intake::refuse_beyond_limits(commas, isam);
     datafile.rewind();
+    outputs::check_ready(datafile);
     File anov, anovln;
     anov.open("ANOV.TXT");
     anovln.open("ANOVLN.TXT");
@@ -156,6 +172,7 @@ bool analyse(File& datafile, std::u32string_view data_file_name, float cf, float
         report::write_closing_rows(results);
         progress.variable(ib);
         const intervals::Levels robust_intervals = bootstrap.robust(data, design, cf, cl, &progress);
+        ++done.analysed;
         page.add(names.field_text(), classical, robust, summary::holds_zero_or_negative(data, used), used,
                  intervals::figures_of(classical_intervals, robust_intervals, classical, robust, cf), staggered,
                  written_name(written, ib), spreadsheet.form().separated(ib - 1) > 0);
@@ -171,16 +188,17 @@ bool analyse(File& datafile, std::u32string_view data_file_name, float cf, float
 
     // The results page and the results table, when the run has a variable;
     // each written whole before it takes its name.
-    if (page.variables() == 0) return false;
+    if (page.variables() == 0) return done;
     File html;
     html.open_replacing(summary::page_name, summary::page_temporary);
     page.write(html);
-    html.close_replacing();
+    outputs::put_in_place(html, summary::page_name);
     File csv;
     csv.open_replacing(summary::table_name, summary::table_temporary);
     page.write_table(csv);
-    csv.close_replacing();
-    return true;
+    outputs::put_in_place(csv, summary::table_name);
+    done.page_written = true;
+    return done;
 }
 
 }  // namespace
@@ -188,19 +206,16 @@ bool analyse(File& datafile, std::u32string_view data_file_name, float cf, float
 int talvero4a_gr() { return talvero4a_gr(Settings{}); }
 
 int talvero4a_gr(const Settings& settings) {
-    // Dialogue.
-    records::write_line(console_out(), greek::console<"ΔΩΣΤΕ ΤΟ ΑΡΧΕΙΟ ΤΩΝ ΔΕΔΟΜΕΝΩΝ ΚΑΙ ΠΑΤΗΣΤΕ ENTER">);
-    char afile[40];
-    records::read_text(console_in(), afile);
-    const float cf = ask(greek::console<"ΔΩΣΤΕ ΤΟΝ ΣΥΝΤΕΛΕΣΤΗ ΚΑΛΥΨΗΣ ΚΑΙ ΠΑΤΗΣΤΕ ENTER">);
-    const float cl = ask(greek::console<"ΔΩΣΤΕ ΤΟ ΕΠΙΠΕΔΟ ΕΜΠΙΣΤΟΣΥΝΗΣ ΚΑΙ ΠΑΤΗΣΤΕ ENTER">);
+    const dialogue::Answers answers = dialogue::ask();
     waiting_banner();
 
     File datafile;
-    const std::string_view typed = records::without_trailing_blanks(std::string_view(afile, sizeof afile));
-    datafile.open_data_file(typed);
-    const std::filesystem::path name = records::platform::native_name(typed, records::NameCode::cp737).filename();
-    const bool page_written = analyse(datafile, records::platform::characters(name), cf, cl, settings);
+    datafile.open_data_file(answers.file, answers.name);
+    // On a terminal, where a user watches, the verdict names the results
+    // page before the last pause; elsewhere the console keeps its bytes.
+    const bool page_written = analyse(datafile, records::platform::characters(answers.file.filename()), answers.cf,
+                                      answers.cl, settings, records::platform::output_is_terminal())
+                                  .page_written;
     end_on_own_window(command_line::window_end(records::platform::console_window_is_own(), true, 1, page_written),
                       {});
     return 0;
@@ -210,8 +225,7 @@ int run_named_data_file(const std::filesystem::path& data_file, std::string_view
                         const Settings& settings) {
     File datafile;
     datafile.open_data_file(data_file, shown);
-    analyse(datafile, records::platform::characters(data_file.filename()), cf, cl, settings);
-    return 0;
+    return analyse(datafile, records::platform::characters(data_file.filename()), cf, cl, settings).analysed;
 }
 
 }  // namespace driver

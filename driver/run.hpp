@@ -29,6 +29,7 @@ int talvero4a_gr();
 // Runs the program once on a data file named on the command line, without
 // the dialogue: the answers given, the files written into the working
 // directory. shown is the data file's name for messages (code page 737).
+// Returns how many variables it analysed.
 int run_named_data_file(const std::filesystem::path& data_file, std::string_view shown, float cf, float cl,
                         const Settings& settings);
 

@@ -78,6 +78,7 @@ std::string console_text(std::string_view cp1253) {
 
 void report_blank_row(int line, const records::Channel& data, std::string_view message,
                       const records::Where& where) {
+    note_data_stop(DataStop::at_line(line));
     wrong_line(line);
     write_line(console_out(), greek::console<"Η ΓΡΑΜΜΗ ΕΙΝΑΙ ΚΕΝΗ">);
     write_line(console_out(), greek::console<"ΔΙΑΓΡΑΨΤΕ ΤΗΝ ΚΕΝΗ ΓΡΑΜΜΗ, Ή, ΑΝ ΕΙΝΑΙ ΓΡΑΜΜΗ ΘΕΣΗΣ ΧΩΡΙΣ ΤΙΜΕΣ,">);
@@ -87,6 +88,7 @@ void report_blank_row(int line, const records::Channel& data, std::string_view m
 
 void report_bad_cell(const Header& header, int ncol, const BadCell& cell, const records::Channel& data,
                      std::string_view message, std::string_view hint, const records::Where& where) {
+    note_data_stop(DataStop::at_cell(cell.line, cell.column));
     wrong_line(cell.line);
     std::string line;
     switch (cell.advice) {

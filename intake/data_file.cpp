@@ -27,6 +27,8 @@ constexpr std::string_view check_and_retry =
 constexpr std::string_view press_enter = greek::console<".....ΠΑΤΗΣΤΕ ENTER ΓΙΑ ΝΑ ΣΥΝΕΧΙΣΕΤΕ.....">;
 
 bool pauses = true;
+DataStop noted;
+std::string before_pause;
 
 // The close of every verdict block: an empty record and the call to press Enter.
 void close_block() {
@@ -37,10 +39,12 @@ void close_block() {
 }
 
 // A block that says the file has the wrong shape, why (one record written by
-// a layout), what to do, and that the run stops.
-void stop_block(std::initializer_list<records::Field> why, std::initializer_list<records::Item> items,
-                std::string_view advice = check_and_retry, std::string_view also = {},
-                std::string_view hint = {}) {
+// a layout), what to do, and that the run stops, which it notes at its
+// place.
+void stop_block(const DataStop& place, std::initializer_list<records::Field> why,
+                std::initializer_list<records::Item> items, std::string_view advice = check_and_retry,
+                std::string_view also = {}, std::string_view hint = {}) {
+    note_data_stop(place);
     write_line(console_out(), wrong_shape);
     records::write_formatted(console_out(), why, items);
     if (!also.empty()) write_line(console_out(), also);
@@ -52,9 +56,14 @@ void stop_block(std::initializer_list<records::Field> why, std::initializer_list
 
 }  // namespace
 
+const DataStop& data_stop() { return noted; }
+void note_data_stop(const DataStop& stop) { noted = stop; }
+
 void pause_for_enter() { records::read_list(console_in(), {}); }
 
 void set_pauses(bool on) { pauses = on; }
+
+void set_line_before_pause(std::string_view line) { before_pause = line; }
 
 HeaderCommas read_header_commas(records::Channel& data, char (&af)[header_width]) {
     const bool beyond = records::read_text_finding(data, af, ',');
@@ -93,6 +102,8 @@ int rows_up_to_a_blank_one(records::Channel& data, int& blank_line) {
     return isam;
 }
 
+constexpr std::string_view too_many_sites = greek::console<"ΟΙ ΘΕΣΕΙΣ ΤΟΥ ΑΡΧΕΙΟΥ ΤΩΝ ΔΕΔΟΜΕΝΩΝ ΞΕΠΕΡΝΟΥΝ ΤΙΣ 2000">;
+
 // Why the tables cannot hold a data file, in the console's words; empty
 // when they can.
 std::string_view beyond_limits(HeaderCommas commas, int isam) {
@@ -105,7 +116,7 @@ std::string_view beyond_limits(HeaderCommas commas, int isam) {
     } else if (ncol > md - 1) {
         reason = greek::console<"ΟΙ ΜΕΤΑΒΛΗΤΕΣ ΤΟΥ ΑΡΧΕΙΟΥ ΤΩΝ ΔΕΔΟΜΕΝΩΝ ΞΕΠΕΡΝΟΥΝ ΤΙΣ 499">;
     } else if (isam / 4 > nd) {
-        reason = greek::console<"ΟΙ ΘΕΣΕΙΣ ΤΟΥ ΑΡΧΕΙΟΥ ΤΩΝ ΔΕΔΟΜΕΝΩΝ ΞΕΠΕΡΝΟΥΝ ΤΙΣ 2000">;
+        reason = too_many_sites;
     }
     return reason;
 }
@@ -124,7 +135,8 @@ int count_rows(records::Channel& data) {
 void refuse_workbook(records::File& data) {
     const Workbook workbook = workbook_of(data.buffered(records::Where::current()).substr(0, 4));
     if (workbook == Workbook::none) return;
-    stop_block({records::fields::literal(
+    stop_block(DataStop::file(),
+               {records::fields::literal(
                    workbook == Workbook::zip
                        ? greek::console<"ΤΟ ΑΡΧΕΙΟ ΕΙΝΑΙ ΒΙΒΛΙΟ ΕΡΓΑΣΙΑΣ ΛΟΓΙΣΤΙΚΟΥ ΦΥΛΛΟΥ (XLSX Ή ODS), ΟΧΙ ΚΕΙΜΕΝΟ CSV">
                        : greek::console<"ΤΟ ΑΡΧΕΙΟ ΕΙΝΑΙ ΒΙΒΛΙΟ ΕΡΓΑΣΙΑΣ ΤΟΥ EXCEL (XLS), ΟΧΙ ΚΕΙΜΕΝΟ CSV">)},
@@ -136,13 +148,16 @@ void refuse_workbook(records::File& data) {
 void refuse_beyond_limits(HeaderCommas commas, int isam) {
     const std::string_view reason = beyond_limits(commas, isam);
     if (reason.empty()) return;
-    stop_block({records::fields::literal(reason)}, {});
+    // The header line, or the first data row beyond the tables.
+    const DataStop place = DataStop::at_line(reason == too_many_sites ? 4 * nd + 2 : 1);
+    stop_block(place, {records::fields::literal(reason)}, {});
     records::stop(refused_status);
 }
 
 void check_row_count(int isam) {
     if (isam % 4 == 0) return;
-    stop_block({records::fields::literal(
+    stop_block(DataStop::file(),
+               {records::fields::literal(
                    greek::console<"ΤΟ ΠΛΗΘΟΣ ΤΩΝ ΓΡΑΜΜΩΝ ΤΟΥ ΑΡΧΕΙΟΥ ΤΩΝ ΔΕΔΟΜΕΝΩΝ ΔΕΝ ΕΙΝΑΙ ΠΟΛΛΑΠΛΑΣΙΟ ΤΟΥ 4">)},
                {}, check_and_retry,
                isam % 3 == 0
@@ -253,7 +268,8 @@ Loaded load(records::File& data, const SpreadsheetForm& form, MeasurementTable& 
 [[noreturn]] void stop_reading(records::File& data, SpreadsheetReading& reading, const Header& header, int ncol,
                                const Loaded& loaded, std::string_view hint) {
     if (loaded.verdict == Loaded::Verdict::site) {
-        stop_block({records::fields::literal(greek::console<"ΥΠΑΡΧΕΙ ΛΑΘΟΣ ΣΤΟ ΔΕΙΓΜΑ:  ">),
+        stop_block(DataStop::at_site(loaded.site),
+                   {records::fields::literal(greek::console<"ΥΠΑΡΧΕΙ ΛΑΘΟΣ ΣΤΟ ΔΕΙΓΜΑ:  ">),
                     records::fields::integer(4),
                     records::fields::literal(greek::console<"   ΤΟΥ ΑΡΧΕΙΟΥ ΤΩΝ ΔΕΔΟΜΕΝΩΝ">)},
                    {loaded.site}, greek::console<"ΠΑΡΑΚΑΛΩ ΔΙΟΡΘΩΣΤΕ ΤΟ ΛΑΘΟΣ ΚΑΙ ΞΑΝΑΔΟΚΙΜΑΣΤΕ">, {}, hint);
@@ -400,6 +416,8 @@ Shape reade(records::File& data, SpreadsheetReading& reading, Header& header, Me
     }
     thousands_notices(header, reading.form().thousands, shape.ncol);
     missing_value_notices(header, missing, shape.nsample, shape.ncol);
+    // A run without variables writes no results page.
+    if (!before_pause.empty() && shape.ncol > 0) write_line(console_out(), before_pause);
     close_block();
     return shape;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "intake/spreadsheet.hpp"
@@ -34,6 +35,29 @@ struct HeaderCommas {
     int within;
     bool beyond;
 };
+
+// Where a run stopped on the form of its data file: every stop of the
+// intake on the file's form (a verdict block that ends the run) notes it
+// before the run ends, so that a run named on the command line can tell it
+// on its line of the command line's summary. A cell is its line (the header
+// being line 1) and its column (1 to ncol a variable's, ncol + 1 the site
+// number's); a line alone is a row as a whole; a site is its position among
+// the sites (1 for the first four data rows); the file as a whole has no
+// place (the row count).
+struct DataStop {
+    enum class Place : unsigned char { none, file, line, cell, site };
+    Place place = Place::none;
+    int line = 0, column = 0, site = 0;
+
+    static DataStop file() { return {Place::file}; }
+    static DataStop at_line(int line) { return {Place::line, line}; }
+    static DataStop at_cell(int line, int column) { return {Place::cell, line, column}; }
+    static DataStop at_site(int site) { return {Place::site, 0, 0, site}; }
+};
+
+// The stop noted by the run so far (place none: no stop on the file's form).
+const DataStop& data_stop();
+void note_data_stop(const DataStop& stop);
 
 // Reads the header line into af (without recording comma positions).
 HeaderCommas read_header_commas(records::Channel& data, char (&af)[header_width]);
@@ -138,5 +162,11 @@ void pause_for_enter();
 // (the dialogue, the default), or without them (a data file named on the
 // command line, which nobody may be watching).
 void set_pauses(bool on);
+
+// A line that the success block of a data file with a variable shows before
+// its close (the empty record and the call to press Enter): where a user
+// watches the dialogue on a terminal, the results page that the run is
+// about to write. Empty: none.
+void set_line_before_pause(std::string_view line);
 
 }  // namespace intake

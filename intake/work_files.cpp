@@ -76,19 +76,23 @@ int DistinctStems::take(char* stem, int nc) {
     return nc;
 }
 
+void VariableFiles::next(std::string_view field, std::string& namex, std::string& namep) {
+    char ff[max_field];
+    const std::string_view stem(ff, static_cast<std::size_t>(stems_.take(ff, file_stem(field, ff))));
+    report_name(stem, namex);
+    namep.assign(stem);
+    namep += "P.DAT";
+}
+
 void printf(const Header& header, int ncol) {
     records::File control;
     control.open("FILETP.CTL");
-    char ff[max_field];
-    std::string name;
-    DistinctStems stems;
+    std::string namex, namep;
+    VariableFiles files;
     for (int j = 1; j <= ncol; ++j) {
-        const std::string_view stem(ff, static_cast<std::size_t>(stems.take(ff, file_stem(header_field(header, j), ff))));
-        report_name(stem, name);
-        records::write_line(control, name);
-        name.assign(stem);
-        name += "P.DAT";
-        records::write_line(control, name);
+        files.next(header_field(header, j), namex, namep);
+        records::write_line(control, namex);
+        records::write_line(control, namep);
     }
     control.close();
 }

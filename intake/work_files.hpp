@@ -54,6 +54,19 @@ private:
     std::set<std::string> folded_;
 };
 
+// The names of the two files of each variable of a run, in header order,
+// as the control file gives them: its report and its variance-share file,
+// each named after the variable's file stem, kept apart from the stems
+// before it.
+class VariableFiles {
+public:
+    // The next variable's names, from its header field.
+    void next(std::string_view field, std::string& namex, std::string& namep);
+
+private:
+    DistinctStems stems_;
+};
+
 // Writes "FILETP.CTL": per variable its report name and its variance-share
 // file name.
 void printf(const Header& header, int ncol);

@@ -133,7 +133,9 @@ void File::open_data_file(std::string_view typed_name, const Where& where) {
 void File::open_data_file(const std::filesystem::path& path, std::string_view shown, const Where& where) {
     if (is_open()) close(where);
     name_.assign(shown);
-    open_native(&path, Openings::existing_for_reading, where);
+    // A name that holds a NUL character cannot be handed over whole.
+    const bool whole = path.native().find(std::filesystem::path::value_type{}) == std::filesystem::path::string_type::npos;
+    open_native(whole ? &path : nullptr, Openings::existing_for_reading, where);
     data_file = this;
 }
 
@@ -213,27 +215,35 @@ void File::open_replacing(std::string_view name, std::string_view temporary, con
 }
 
 void File::close_replacing(const Where& where) {
-    if (!is_open()) return;
+    const std::string target = replaces_;
+    const std::string why = close_replacing_or_why(where);
+    if (!why.empty()) fail(where, Action::replacing, nullptr, replacing_message(target, why));
+}
+
+std::string File::close_replacing_or_why(const Where& where) {
+    if (!is_open()) return {};
     const std::string target = std::move(replaces_);
     replaces_.clear();
     close(where);
     const std::filesystem::path from = platform::native_name(name_, NameCode::cp1253);
     const std::filesystem::path to = platform::native_name(target, NameCode::cp1253);
     const platform::FileIdentity identity = platform::identity(to);
-    const char* refusal = refusal_of(identity, this);
-    int err = 0;
-    if (refusal == nullptr && platform::replace(from, to) != 0) {
-        err = errno;
-        refusal = std::strerror(err);
+    std::string why;
+    if (const char* refusal = refusal_of(identity, this)) {
+        why = refusal;
+    } else if (platform::replace(from, to) != 0) {
+        why = std::strerror(errno);
     }
-    if (refusal != nullptr) {
-        platform::remove(from);
-        std::string message = "Cannot replace file '";
-        message += target;
-        message += "': ";
-        message += refusal;
-        fail(where, Action::replacing, nullptr, message);
-    }
+    if (!why.empty()) platform::remove(from);
+    return why;
+}
+
+std::string replacing_message(std::string_view name, std::string_view why) {
+    std::string message = "Cannot replace file '";
+    message += name;
+    message += "': ";
+    message += why;
+    return message;
 }
 
 void File::rewind(const Where& where) {
@@ -347,8 +357,8 @@ ConsoleOutput& console_out() {
     return out;
 }
 
-void use_text_terminals() {
-    console_out().show_as_text(platform::output_is_text_terminal());
+void use_text_terminals(bool dialogue) {
+    console_out().show_as_text(platform::output_shows_text(dialogue));
     console_in().take_typed_text(platform::input_is_text_terminal());
 }
 

@@ -195,7 +195,8 @@ public:
     // 737 bytes). While this object lives, no other opening reaches that
     // file by any name, so that no output of the run overwrites the data.
     void open_data_file(std::string_view typed_name, const Where& where = Where::current());
-    // Opens the run's data file named on the command line, as it is kept
+    // Opens the run's data file by the name the file system knows it by (as
+    // named on the command line, or as typed at the console), as it is kept
     // from the other openings: an existing file, for reading only, never
     // created. shown is the name for messages (code page 737 bytes).
     void open_data_file(const std::filesystem::path& path, std::string_view shown,
@@ -223,6 +224,11 @@ public:
     void open_replacing(std::string_view name, std::string_view temporary,
                         const Where& where = Where::current());
     void close_replacing(const Where& where = Where::current());
+    // As close_replacing, but where the file cannot take the name the run
+    // goes on: the temporary file is removed and the reason is returned (in
+    // the words of the run-time error's message, replacing_message); empty
+    // when the file took it.
+    std::string close_replacing_or_why(const Where& where = Where::current());
 
     // Whether both name the same file of the file system.
     bool same_file_as(const File& other) const { return identity_ == other.identity_; }
@@ -275,11 +281,16 @@ private:
 ConsoleInput& console_in();
 ConsoleOutput& console_out();
 
-// The console as a Greek user sees it: on a terminal that shows text (a
-// UTF-8 terminal on Linux, a console window on Windows) the texts appear as
-// Greek letters, and text typed in a Windows console window becomes code
-// page 737 bytes. Anything else, such as a file or a pipe, receives and
-// gives the code page 737 bytes themselves.
-void use_text_terminals();
+// The message of the run-time error ending when a file cannot take the name
+// of the file it was written to replace: why, for the file of that name.
+std::string replacing_message(std::string_view name, std::string_view why);
+
+// The console as a Greek user sees it: where output shows text (a console
+// window on Windows; on Linux a UTF-8 locale, for the dialogue only on a
+// terminal: platform::output_shows_text) the texts appear as Greek letters,
+// and text typed at a terminal that gives text (a Windows console window, a
+// UTF-8 terminal on Linux) becomes code page 737 bytes. Anything else
+// receives and gives the code page 737 bytes themselves.
+void use_text_terminals(bool dialogue);
 
 }  // namespace records

@@ -16,10 +16,12 @@ File* open_files[max_open_files];
 int open_count = 0;
 
 ProcessEnd process_end = std::_Exit;
+EndNote end_note = nullptr;
 bool failing = false;  // the run-time error ending is under way
 int orderly_stop_status = 0;
 
 [[noreturn]] void end_process(int status) {
+    if (end_note != nullptr) status = end_note(status);
     failing = false;
     process_end(status);
     std::_Exit(status);  // process_end must not return
@@ -108,6 +110,8 @@ std::string floating_point_note() {
 }
 
 void set_process_end(ProcessEnd end) { process_end = end; }
+
+void set_end_note(EndNote note) { end_note = note; }
 
 void fail(const Where& where, Action action, const Channel* channel, std::string_view message) {
     if (!failing) {

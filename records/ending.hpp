@@ -34,6 +34,13 @@ void set_orderly_stop_status(int status);
 // Closes every file still open, keeping what was written.
 void close_all_files();
 
+// What a run started for one data file of a command line does as it ends
+// early (by the run-time error ending, an orderly stop or a stop), after
+// every file is closed: tell its starter why, and give the exit status it
+// ends with (status: the one it was to end with). None by default.
+using EndNote = int (*)(int status);
+void set_end_note(EndNote note);
+
 // How the process ends once a run is over: std::_Exit with the status. A
 // harness that runs the program many times in one process puts in its place
 // a function that unwinds back to it; the function must not return.

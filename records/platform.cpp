@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 namespace records::platform {
 
@@ -44,43 +45,65 @@ void set_floating_point_unit() {
 
 namespace {
 
-// The data file's name is typed at the first prompt. Characters that code
-// page 737 lacks reach the program's bytes as '?'; the line's characters are
-// kept as typed, each with the byte it became, so that the name opens the
-// file that the file system knows by it.
-class TypedLine {
+// The data file's name is typed at the first prompt, and typed again when
+// the name typed does not name a file. Characters that code page 737 lacks
+// reach the program's bytes as '?'; the first lines' characters are kept as
+// typed, each with the byte it became, so that the name opens the file that
+// the file system knows by it.
+class TypedLines {
 public:
     void take(std::basic_string_view<detail::NameUnit> units, char byte) {
-        if (complete_ || characters_ == max_characters) return;
-        text_ += units;
-        bytes_ += byte;
-        ends_[characters_++] = text_.size();
+        if (lines_.size() == ended_) {
+            if (ended_ == max_lines) return;
+            lines_.emplace_back();
+        }
+        Line& line = lines_.back();
+        if (line.bytes.size() == max_characters) return;
+        line.text += units;
+        line.bytes += byte;
+        line.ends.push_back(line.text.size());
     }
-    void end() { complete_ = true; }
+    void end() {
+        if (ended_ == max_lines) return;
+        if (lines_.size() == ended_) lines_.emplace_back();
+        ++ended_;
+    }
 
-    bool text_of(std::string_view name, std::filesystem::path& text) const {
-        if (name.empty() || name.size() > bytes_.size() || bytes_.compare(0, name.size(), name) != 0)
+    bool text_of(std::string_view name, int number, std::filesystem::path& text) const {
+        if (number < 0 || static_cast<std::size_t>(number) >= lines_.size()) return false;
+        const Line& line = lines_[static_cast<std::size_t>(number)];
+        if (name.empty() || name.size() > line.bytes.size() || line.bytes.compare(0, name.size(), name) != 0)
             return false;
-        text = std::filesystem::path::string_type(text_, 0, ends_[name.size() - 1]);
+        text = std::filesystem::path::string_type(line.text, 0, line.ends[name.size() - 1]);
         return true;
     }
 
 private:
+    static constexpr std::size_t max_lines = 64;         // more than any dialogue asks for
     static constexpr std::size_t max_characters = 256;  // more than any name field
-    std::filesystem::path::string_type text_;
-    std::string bytes_;                      // a byte per character
-    std::size_t ends_[max_characters] = {};  // where each character ends in text_
-    std::size_t characters_ = 0;
-    bool complete_ = false;
+    struct Line {
+        std::filesystem::path::string_type text;
+        std::string bytes;               // a byte per character
+        std::vector<std::size_t> ends;   // where each character ends in text
+    };
+    std::vector<Line> lines_;  // the last one is being typed unless all have ended
+    std::size_t ended_ = 0;    // lines complete
 };
 
-TypedLine typed_line;
+TypedLines typed_lines;
 
 }  // namespace
 
-void detail::take_typed_character(std::basic_string_view<NameUnit> units, char byte) { typed_line.take(units, byte); }
-void detail::end_typed_line() { typed_line.end(); }
-bool detail::typed_text(std::string_view bytes, std::filesystem::path& text) { return typed_line.text_of(bytes, text); }
+void detail::take_typed_character(std::basic_string_view<NameUnit> units, char byte) { typed_lines.take(units, byte); }
+void detail::end_typed_line() { typed_lines.end(); }
+bool detail::typed_text(std::string_view bytes, int line, std::filesystem::path& text) {
+    return typed_lines.text_of(bytes, line, text);
+}
+
+std::filesystem::path typed_name(std::string_view bytes, int line) {
+    if (std::filesystem::path typed; detail::typed_text(bytes, line, typed)) return typed;
+    return native_name(bytes, NameCode::cp737);
+}
 
 bool holds_console_window(bool input_is_console, bool output_is_console, unsigned long console_processes) {
     return input_is_console && output_is_console && console_processes == 1;

@@ -35,17 +35,19 @@ void start();
 void set_floating_point_unit();
 
 // The name by which the file system knows the file that the name bytes
-// name: on Linux the bytes themselves; on Windows their text, read in the
-// code page the bytes are in. A code page 737 name is the data file's name
-// typed at the console: on Windows, where a console window gives the
-// program its text, the name is the text as typed, characters that code
-// page 737 lacks included (they reach the program's bytes as '?').
-//
-// On Linux, where file names are UTF-8 as the system's are, they are the
-// UTF-8 form of the same characters: the typed text as typed, the other
-// bytes read in their code page (code page 1253 as Windows names files,
-// cp1253_name_character).
+// name: on Linux the UTF-8 form of the characters the bytes stand for in
+// their code page (code page 1253 as Windows names files,
+// cp1253_name_character; code page 737 for a name typed at the console);
+// on Windows their text, read in that code page.
 std::filesystem::path native_name(std::string_view bytes, NameCode code);
+
+// The same for a data file's name typed at the console as line `line` of
+// the console input (0 the first): where a terminal gave the program that
+// line as text (a Windows console window, a UTF-8 terminal on Linux), the
+// name is the text as typed, characters that code page 737 lacks included
+// (they reach the program's bytes as '?'); otherwise native_name of the
+// bytes.
+std::filesystem::path typed_name(std::string_view bytes, int line);
 
 // The characters of a file name: on Linux its bytes read as UTF-8 (U+FFFD
 // for each ill-formed part), on Windows its UTF-16 text (U+FFFD for a lone
@@ -71,6 +73,15 @@ int close(int fd);
 int replace(const std::filesystem::path& from, const std::filesystem::path& to);
 int remove(const std::filesystem::path& name);
 
+// Whether a file could now be put in place of the file `name` by replace()
+// (none of that name is fine): 0, or the errno of why not (EISDIR: a folder
+// holds the name; on Windows EACCES: a file that another program holds
+// open, or a read-only file).
+int replaceable(const std::filesystem::path& name);
+// Whether files can be made in the folder: 0, or the errno of why not
+// (EACCES or EPERM: no permission; EROFS: a read-only medium).
+int takes_files(const std::filesystem::path& folder);
+
 // The identity of an open file in the file system: the same for every name
 // of one file (links, other spellings, other letter case where the file
 // system ignores it).
@@ -91,10 +102,12 @@ inline constexpr int standard_input = 0;
 inline constexpr int standard_output = 1;
 inline constexpr int standard_error = 2;
 
-// Whether standard output is a terminal that shows text rather than bytes
-// (Linux: a terminal whose locale uses UTF-8; Windows: a console window),
-// and shows code page 737 bytes there as the characters they stand for.
-bool output_is_text_terminal();
+// Whether standard output shows text rather than bytes, and shows code
+// page 737 bytes there as the characters they stand for: on Windows a
+// console window; on Linux, where the locale tells how text is written, a
+// locale whose codeset is UTF-8, and for the dialogue, which keeps the
+// bytes it always wrote wherever they go but a terminal, only a terminal.
+bool output_shows_text(bool dialogue);
 // Whether standard output is an interactive terminal (of any encoding).
 bool output_is_terminal();
 long show_on_terminal(const char* cp737, std::size_t n);
@@ -102,8 +115,8 @@ long show_on_terminal(const char* cp737, std::size_t n);
 // Whether standard input is typed at a terminal whose text must be turned
 // into code page 737 bytes (Windows: a console window; Linux: a terminal
 // whose locale uses UTF-8), and reads such typed text. A character that code
-// page 737 lacks becomes '?'; the first line's characters are kept as typed
-// for native_name.
+// page 737 lacks becomes '?'; the characters of the first lines are kept as
+// typed for typed_name.
 bool input_is_text_terminal();
 long read_typed(char* cp737, std::size_t n);
 
@@ -150,22 +163,37 @@ bool same_name(const std::filesystem::path& a, const std::filesystem::path& b);
 // by exiting. Each failed start is told in trouble, where one is given.
 int run_program(const std::filesystem::path& program, const std::vector<std::filesystem::path>& arguments,
                 std::string* trouble = nullptr);
-// The same for this program's own file.
-int run_again(const std::vector<std::filesystem::path>& arguments);
+// Runs this program's own file again, as the run of one data file of a
+// command line (a child run), as run_program runs a program. The child run
+// knows that it is one by its environment, not by an argument that a user
+// could type (is_child_run), and may tell on a channel of its own how it
+// ended (tell_parent): those words come back in told.
+int run_child(const std::vector<std::filesystem::path>& arguments, std::string& told);
+
+// Whether this process is a child run, started by run_child.
+bool is_child_run();
+// In a child run: tells its starter how it ended, in a few words (at most
+// a few hundred bytes, said once).
+void tell_parent(std::string_view words);
 
 namespace detail {
+// The environment variable by which a child run knows that it is one: the
+// number of the descriptor (Linux) or handle (Windows) of the channel on
+// which it tells its starter how it ended.
+inline constexpr char child_run_variable[] = "TALVERO4A_GR_RUN_CHANNEL";
+
 // The part of start() that differs: the standard streams in binary mode.
 void binary_standard_streams();
 
-// The first line typed at a text terminal, character by character: its
-// units in the file system's form (UTF-8 bytes on Linux, UTF-16 on Windows)
-// and the code page 737 byte it became; the line end completes it.
+// The lines typed at a text terminal, character by character: its units
+// in the file system's form (UTF-8 bytes on Linux, UTF-16 on Windows) and
+// the code page 737 byte it became; a line end completes the line.
 using NameUnit = std::filesystem::path::value_type;
 void take_typed_character(std::basic_string_view<NameUnit> units, char byte);
 void end_typed_line();
-// The typed text of a name, if its bytes are those of the line's first
-// characters.
-bool typed_text(std::string_view bytes, std::filesystem::path& text);
+// The typed text of a name, if its bytes are those of the first characters
+// of typed line `line`.
+bool typed_text(std::string_view bytes, int line, std::filesystem::path& text);
 }  // namespace detail
 
 }  // namespace platform

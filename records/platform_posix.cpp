@@ -1,7 +1,7 @@
 // The operating system on Linux (and other POSIX systems): file names are
-// byte strings, UTF-8 as the system's are; every stream is already binary; a
-// terminal whose locale uses UTF-8 is shown the console texts in UTF-8 and
-// its typed text is read as UTF-8.
+// byte strings, UTF-8 as the system's are; every stream is already binary;
+// where the locale uses UTF-8 the console texts are written in UTF-8 (by the
+// dialogue on a terminal only) and text typed at a terminal is read as UTF-8.
 #include <fcntl.h>
 #include <langinfo.h>
 #include <spawn.h>
@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <clocale>
 #include <algorithm>
+#include <charconv>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -36,7 +38,6 @@ bool utf8_locale() {
 void detail::binary_standard_streams() {}
 
 std::filesystem::path native_name(std::string_view bytes, NameCode code) {
-    if (std::filesystem::path typed; code == NameCode::cp737 && detail::typed_text(bytes, typed)) return typed;
     std::string utf8;
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
@@ -89,6 +90,16 @@ int replace(const std::filesystem::path& from, const std::filesystem::path& to) 
 
 int remove(const std::filesystem::path& name) { return ::unlink(name.c_str()); }
 
+int replaceable(const std::filesystem::path& name) {
+    struct stat status {};
+    if (::lstat(name.c_str(), &status) != 0) return errno == ENOENT ? 0 : errno;
+    return S_ISDIR(status.st_mode) ? EISDIR : 0;
+}
+
+int takes_files(const std::filesystem::path& folder) {
+    return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
 namespace {
 
 FileIdentity identity_of(const struct stat& status) {
@@ -110,7 +121,7 @@ FileIdentity identity(const std::filesystem::path& name) {
     return identity_of(status);
 }
 
-bool output_is_text_terminal() { return ::isatty(standard_output) != 0 && utf8_locale(); }
+bool output_shows_text(bool dialogue) { return utf8_locale() && (!dialogue || ::isatty(standard_output) != 0); }
 
 bool output_is_terminal() { return ::isatty(standard_output) != 0; }
 
@@ -180,14 +191,18 @@ std::vector<std::filesystem::path> expand_wildcards(const std::filesystem::path&
 
 bool same_name(const std::filesystem::path& a, const std::filesystem::path& b) { return a.native() == b.native(); }
 
-int run_program(const std::filesystem::path& program, const std::vector<std::filesystem::path>& arguments,
-                std::string* trouble) {
+namespace {
+
+// Runs program with the arguments and the environment (NAME=VALUE entries)
+// and waits for it: its exit status, or -1.
+int run_with(const std::filesystem::path& program, const std::vector<std::filesystem::path>& arguments,
+             char* const* environment, std::string* trouble) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::filesystem::path& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
-    if (const int err = ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ); err != 0) {
+    if (const int err = ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environment); err != 0) {
         if (trouble != nullptr) *trouble += "start of " + program.string() + " failed: " + std::strerror(err) + "\n";
         return -1;
     }
@@ -197,10 +212,66 @@ int run_program(const std::filesystem::path& program, const std::vector<std::fil
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-int run_again(const std::vector<std::filesystem::path>& arguments) {
+// The descriptor of a child run's channel, -1 in any other process.
+int child_channel() {
+    static const int fd = [] {
+        const char* value = std::getenv(detail::child_run_variable);
+        if (value == nullptr) return -1;
+        int n = -1;
+        const char* end = value + std::strlen(value);
+        if (std::from_chars(value, end, n).ptr != end || n < 3) return -1;
+        struct stat status {};
+        if (::fstat(n, &status) != 0 || !S_ISFIFO(status.st_mode)) return -1;
+        ::fcntl(n, F_SETFD, FD_CLOEXEC);
+        return n;
+    }();
+    return fd;
+}
+
+}  // namespace
+
+int run_program(const std::filesystem::path& program, const std::vector<std::filesystem::path>& arguments,
+                std::string* trouble) {
+    return run_with(program, arguments, environ, trouble);
+}
+
+int run_child(const std::vector<std::filesystem::path>& arguments, std::string& told) {
+    told.clear();
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? -1 : run_program(program, arguments);
+    int channel[2];
+    if (error || ::pipe2(channel, O_CLOEXEC) != 0) return -1;
+    // The end that the child writes stays open across its start; this
+    // process starts one child at a time, so no other child gets it.
+    ::fcntl(channel[1], F_SETFD, 0);
+    std::vector<std::string> entries;
+    const std::string_view own = detail::child_run_variable;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view text = *entry;
+        if (!(text.starts_with(own) && text.size() > own.size() && text[own.size()] == '=')) entries.emplace_back(text);
+    }
+    entries.push_back(std::string(own) + '=' + std::to_string(channel[1]));
+    std::vector<char*> environment;
+    for (std::string& entry : entries) environment.push_back(entry.data());
+    environment.push_back(nullptr);
+    const int status = run_with(program, arguments, environment.data(), nullptr);
+    ::close(channel[1]);
+    // The child has ended: what it told is all in the channel.
+    char bytes[512];
+    for (long got; (got = read(channel[0], bytes, sizeof bytes)) > 0;) told.append(bytes, static_cast<std::size_t>(got));
+    ::close(channel[0]);
+    return status;
+}
+
+bool is_child_run() { return child_channel() >= 0; }
+
+void tell_parent(std::string_view words) {
+    const int fd = child_channel();
+    for (; fd >= 0 && !words.empty();) {
+        const long done = write(fd, words.data(), words.size());
+        if (done <= 0) return;
+        words.remove_prefix(static_cast<std::size_t>(done));
+    }
 }
 
 }  // namespace records::platform

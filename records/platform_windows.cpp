@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "records/platform.hpp"
@@ -49,13 +51,13 @@ char byte_of(wchar_t unit) {
     return ::WideCharToMultiByte(console_code_page, 0, &unit, 1, &byte, 1, "?", nullptr) == 1 ? byte : '?';
 }
 
-// Hands the typed text's characters, up to the line end, to the typed line.
+// Hands the typed text's characters and line ends to the typed lines.
 void take_typed(const wchar_t* typed, std::size_t units) {
     for (std::size_t i = 0; i < units; ++i) {
         const wchar_t unit = typed[i];
         if (unit == L'\n') {
             detail::end_typed_line();
-            return;
+            continue;
         }
         if (unit == L'\r') continue;  // the line end's carriage return
         // A character beyond 16 bits is two units.
@@ -107,7 +109,6 @@ void detail::binary_standard_streams() {
 }
 
 std::filesystem::path native_name(std::string_view bytes, NameCode code) {
-    if (std::filesystem::path typed; code == NameCode::cp737 && detail::typed_text(bytes, typed)) return typed;
     return text_of(bytes.data(), bytes.size(), code == NameCode::cp737 ? console_code_page : report_code_page);
 }
 
@@ -179,6 +180,34 @@ int remove(const std::filesystem::path& name) {
     return -1;
 }
 
+int replaceable(const std::filesystem::path& name) {
+    const DWORD attributes = ::GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = ::GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? 0 : errno_of(error);
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EISDIR;
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return EACCES;
+    // Replacing a file deletes it: a program that holds it open without
+    // sharing its deletion (a spreadsheet) keeps it from being replaced.
+    const HANDLE handle = ::CreateFileW(name.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return errno_of(::GetLastError());
+    ::CloseHandle(handle);
+    return 0;
+}
+
+int takes_files(const std::filesystem::path& folder) {
+    // The folder opened for adding a file is checked against its permissions.
+    const HANDLE handle = ::CreateFileW(folder.c_str(), FILE_ADD_FILE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return errno_of(::GetLastError());
+    DWORD flags = 0;
+    const BOOL known = ::GetVolumeInformationByHandleW(handle, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0);
+    ::CloseHandle(handle);
+    return known != 0 && (flags & FILE_READ_ONLY_VOLUME) != 0 ? EROFS : 0;
+}
+
 namespace {
 
 FileIdentity identity_of(HANDLE handle) {
@@ -203,7 +232,7 @@ FileIdentity identity(const std::filesystem::path& name) {
     return found;
 }
 
-bool output_is_text_terminal() { return is_console(standard_output); }
+bool output_shows_text(bool) { return is_console(standard_output); }
 
 bool output_is_terminal() { return is_console(standard_output); }
 
@@ -335,9 +364,65 @@ int run_program(const std::filesystem::path& program, const std::vector<std::fil
     }
 }
 
-int run_again(const std::vector<std::filesystem::path>& arguments) {
+namespace {
+
+// The name of the child run's variable as wide characters.
+const std::wstring& child_variable() {
+    static const std::wstring name(std::begin(detail::child_run_variable), std::end(detail::child_run_variable) - 1);
+    return name;
+}
+
+// The handle of a child run's channel, nullptr in any other process.
+HANDLE child_channel() {
+    static const HANDLE handle = [] {
+        wchar_t value[32];
+        const DWORD n = ::GetEnvironmentVariableW(child_variable().c_str(), value, 32);
+        if (n == 0 || n >= 32) return HANDLE{nullptr};
+        unsigned long long number = 0;
+        for (DWORD i = 0; i < n; ++i) {
+            if (value[i] < L'0' || value[i] > L'9') return HANDLE{nullptr};
+            number = number * 10 + static_cast<unsigned>(value[i] - L'0');
+        }
+        const HANDLE channel = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(number));
+        return ::GetFileType(channel) == FILE_TYPE_PIPE ? channel : HANDLE{nullptr};
+    }();
+    return handle;
+}
+
+}  // namespace
+
+int run_child(const std::vector<std::filesystem::path>& arguments, std::string& told) {
+    told.clear();
     const std::wstring program = own_path();
-    return program.empty() ? -1 : run_program(program, arguments);
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    HANDLE read_end = nullptr, write_end = nullptr;
+    if (program.empty() || ::CreatePipe(&read_end, &write_end, &inherited, 0) == 0) return -1;
+    // The child inherits the end it writes, and the environment that names
+    // it; this process starts one child at a time.
+    ::SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+    ::SetEnvironmentVariableW(child_variable().c_str(),
+                              std::to_wstring(reinterpret_cast<std::uintptr_t>(write_end)).c_str());
+    const int status = run_program(program, arguments);
+    ::SetEnvironmentVariableW(child_variable().c_str(), nullptr);
+    ::CloseHandle(write_end);
+    // The child has ended: what it told is all in the channel.
+    char bytes[512];
+    DWORD got = 0;
+    while (::ReadFile(read_end, bytes, sizeof bytes, &got, nullptr) != 0 && got > 0) told.append(bytes, got);
+    ::CloseHandle(read_end);
+    return status;
+}
+
+bool is_child_run() { return child_channel() != nullptr; }
+
+void tell_parent(std::string_view words) {
+    const HANDLE channel = child_channel();
+    while (channel != nullptr && !words.empty()) {
+        DWORD done = 0;
+        if (::WriteFile(channel, words.data(), static_cast<DWORD>(words.size()), &done, nullptr) == 0 || done == 0)
+            return;
+        words.remove_prefix(done);
+    }
 }
 
 }  // namespace records::platform

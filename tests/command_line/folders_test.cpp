@@ -15,7 +15,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using command_line::Ending;
 using command_line::Outcome;
+using command_line::told;
 
 // Linux's way with names, and Windows', which ignores letter case (ASCII
 // letters are enough here).
@@ -80,41 +82,85 @@ TEST(Summary, OneLinePerDataFileAndTheExitStatus) {
     // The line: the data file as given, then why, the folder (as the system
     // writes it: lab\\a on Windows) where it is named, and the rest.
     const struct {
-        Outcome outcome;
+        Ending ending;
         std::string_view why, after_folder;
         int status;
     } cases[] = {
-        {Outcome::analysed, greek::console<"ΤΑ ΑΠΟΤΕΛΕΣΜΑΤΑ ΕΙΝΑΙ ΣΤΟ ΦΑΚΕΛΟ ">, "", 0},
-        {Outcome::named_like_an_output, greek::console<"ΔΕΝ ΑΝΑΛΥΘΗΚΕ: ΕΧΕΙ ΤΟ ΟΝΟΜΑ ΕΝΟΣ ΑΡΧΕΙΟΥ ΑΠΟΤΕΛΕΣΜΑΤΩΝ">, {},
+        {{Outcome::analysed}, greek::console<"ΤΑ ΑΠΟΤΕΛΕΣΜΑΤΑ ΕΙΝΑΙ ΣΤΟ ΦΑΚΕΛΟ ">, "", 0},
+        {{Outcome::nothing_analysed}, greek::console<"ΔΕΝ ΑΝΑΛΥΘΗΚΕ ΚΑΜΙΑ ΜΕΤΑΒΛΗΤΗ (ΤΑ ΑΡΧΕΙΑ ΕΙΝΑΙ ΣΤΟ ΦΑΚΕΛΟ ">,
+         ")", 1},
+        {{Outcome::named_like_an_output}, greek::console<"ΔΕΝ ΑΝΑΛΥΘΗΚΕ: ΕΧΕΙ ΤΟ ΟΝΟΜΑ ΕΝΟΣ ΑΡΧΕΙΟΥ ΑΠΟΤΕΛΕΣΜΑΤΩΝ">, {},
          1},
-        {Outcome::missing, greek::console<"ΔΕΝ ΑΝΑΛΥΘΗΚΕ: ΤΟ ΑΡΧΕΙΟ ΔΕΝ ΥΠΑΡΧΕΙ">, {}, 1},
-        {Outcome::a_folder, greek::console<"ΔΕΝ ΑΝΑΛΥΘΗΚΕ: ΕΙΝΑΙ ΦΑΚΕΛΟΣ, ΟΧΙ ΑΡΧΕΙΟ">, {}, 1},
-        {Outcome::folder_is_a_file, greek::console<"ΔΕΝ ΑΝΑΛΥΘΗΚΕ: ΤΟ ΟΝΟΜΑ ">,
-         greek::console<" ΑΝΗΚΕΙ ΣΕ ΑΡΧΕΙΟ, ΟΧΙ ΣΕ ΦΑΚΕΛΟ">, 1},
-        {Outcome::folder_not_made, greek::console<"ΔΕΝ ΑΝΑΛΥΘΗΚΕ: Ο ΦΑΚΕΛΟΣ ">,
-         greek::console<" ΔΕΝ ΜΠΟΡΕΙ ΝΑ ΔΗΜΙΟΥΡΓΗΘΕΙ">, 1},
-        {Outcome::stopped, greek::console<"ΣΤΑΜΑΤΗΣΕ: Η ΜΟΡΦΗ ΤΟΥ ΑΡΧΕΙΟΥ ΤΩΝ ΔΕΔΟΜΕΝΩΝ ΕΙΝΑΙ ΕΣΦΑΛΜΕΝΗ">, {}, 1},
-        {Outcome::failed,
+        {{Outcome::missing}, greek::console<"ΔΕΝ ΑΝΑΛΥΘΗΚΕ: ΤΟ ΑΡΧΕΙΟ ΔΕΝ ΥΠΑΡΧΕΙ">, {}, 1},
+        {{Outcome::a_folder}, greek::console<"ΔΕΝ ΑΝΑΛΥΘΗΚΕ: ΕΙΝΑΙ ΦΑΚΕΛΟΣ, ΟΧΙ ΑΡΧΕΙΟ">, {}, 1},
+        {{Outcome::writes_over_a_data_file, 0, 0, 0, "lab/a/CuX.TXT"}, greek::console<"ΔΕΝ ΑΝΑΛΥΘΗΚΕ: ΣΤΟ ΦΑΚΕΛΟ ">,
+         greek::console<" ΘΑ ΕΓΡΑΦΕ ΠΑΝΩ ΣΤΟ ΑΡΧΕΙΟ ΔΕΔΟΜΕΝΩΝ lab/a/CuX.TXT">, 1},
+        {{Outcome::data_form, 4, 2}, greek::console<"ΣΤΑΜΑΤΗΣΕ: ΣΦΑΛΜΑ ΔΕΔΟΜΕΝΩΝ ΣΤΗ ΓΡΑΜΜΗ 4, ΣΤΗΛΗ 2">, {}, 1},
+        {{Outcome::data_form, 7}, greek::console<"ΣΤΑΜΑΤΗΣΕ: ΣΦΑΛΜΑ ΔΕΔΟΜΕΝΩΝ ΣΤΗ ΓΡΑΜΜΗ 7">, {}, 1},
+        {{Outcome::data_form, 0, 0, 3}, greek::console<"ΣΤΑΜΑΤΗΣΕ: ΣΦΑΛΜΑ ΔΕΔΟΜΕΝΩΝ ΣΤΗ ΘΕΣΗ 3 (ΓΡΑΜΜΕΣ 10 ΕΩΣ 13)">,
+         {}, 1},
+        {{Outcome::data_form}, greek::console<"ΣΤΑΜΑΤΗΣΕ: Η ΜΟΡΦΗ ΤΟΥ ΑΡΧΕΙΟΥ ΤΩΝ ΔΕΔΟΜΕΝΩΝ ΕΙΝΑΙ ΕΣΦΑΛΜΕΝΗ">, {}, 1},
+        {{Outcome::folder_is_a_file}, greek::console<"ΔΕΝ ΑΝΑΛΥΘΗΚΕ: ΤΟ ΟΝΟΜΑ ">,
+         greek::console<" ΑΝΗΚΕΙ ΣΕ ΑΡΧΕΙΟ, ΟΧΙ ΣΕ ΦΑΚΕΛΟ">, 2},
+        {{Outcome::folder_not_made}, greek::console<"ΔΕΝ ΑΝΑΛΥΘΗΚΕ: Ο ΦΑΚΕΛΟΣ ">,
+         greek::console<" ΔΕΝ ΜΠΟΡΕΙ ΝΑ ΔΗΜΙΟΥΡΓΗΘΕΙ">, 2},
+        {{Outcome::folder_not_writable}, greek::console<"ΣΤΑΜΑΤΗΣΕ: ΔΕΝ ΓΙΝΕΤΑΙ ΕΓΓΡΑΦΗ ΣΤΟ ΦΑΚΕΛΟ ">, "", 2},
+        {{Outcome::failed},
          greek::console<"ΣΤΑΜΑΤΗΣΕ ΑΠΟ ΣΦΑΛΜΑ ΚΑΤΑ ΤΗΝ ΕΚΤΕΛΕΣΗ (ΤΟ ΜΗΝΥΜΑ ΣΤΗΝ ΕΞΟΔΟ ΣΦΑΛΜΑΤΩΝ)">, {}, 2},
-        {Outcome::ended_otherwise, greek::console<"ΣΤΑΜΑΤΗΣΕ ΑΠΡΟΣΔΟΚΗΤΑ">, {}, 2},
+        {{Outcome::ended_otherwise}, greek::console<"ΣΤΑΜΑΤΗΣΕ ΑΠΡΟΣΔΟΚΗΤΑ">, {}, 2},
     };
     const std::string folder = (fs::path("lab") / "a").string();
     for (const auto& c : cases) {
         std::string line = "lab/a.csv: " + std::string(c.why);
         if (c.after_folder.data() != nullptr) line += folder + std::string(c.after_folder);
-        EXPECT_EQ(command_line::summary_line("lab/a.csv", c.outcome, "lab/./a"), line);
-        EXPECT_EQ(command_line::status_of(c.outcome), c.status) << line;
+        EXPECT_EQ(command_line::summary_line("lab/a.csv", c.ending, "lab/./a"), line);
+        EXPECT_EQ(command_line::status_of(c.ending.outcome), c.status) << line;
     }
-    // A run's exit status as its outcome: anything but the program's own
-    // statuses (a crash, or no start at all) is an unexpected end.
-    for (const auto& [status, outcome] : {std::pair{0, Outcome::analysed}, {1, Outcome::stopped}, {2, Outcome::failed},
-                                          {3, Outcome::ended_otherwise}, {-1, Outcome::ended_otherwise},
-                                          {134, Outcome::ended_otherwise}})
-        EXPECT_EQ(command_line::outcome_of_status(status), outcome) << status;
+    // The results table that cannot be replaced, named in its folder.
+    EXPECT_EQ(command_line::summary_line("a.csv", {Outcome::not_replaceable, 0, 0, 0, "resultsX.csv"}, "a"),
+              "a.csv: " + std::string(greek::console<"ΣΤΑΜΑΤΗΣΕ: ΤΟ ΑΡΧΕΙΟ ">) +
+                  (fs::path("a") / "resultsX.csv").string() +
+                  std::string(greek::console<" ΔΕΝ ΜΠΟΡΕΙ ΝΑ ΑΝΤΙΚΑΤΑΣΤΑΘΕΙ (ΚΛΕΙΣΤΕ ΤΟ ΚΑΙ ΞΑΝΑΔΟΚΙΜΑΣΤΕ)">));
     // A name and a folder with letters that code page 737 lacks, and the
     // current folder.
-    EXPECT_EQ(command_line::summary_line(u8"πρωτεΐνη.csv", Outcome::analysed, ""),
+    EXPECT_EQ(command_line::summary_line(u8"πρωτεΐνη.csv", {Outcome::analysed}, ""),
               std::string(greek::console<"πρωτε?νη.csv: ΤΑ ΑΠΟΤΕΛΕΣΜΑΤΑ ΕΙΝΑΙ ΣΤΟ ΦΑΚΕΛΟ .">));
+}
+
+// A run's exit status and what it told, as its ending: anything but the
+// program's own statuses (a crash, or no start at all) is an unexpected
+// end; words that do not fit the status are not taken.
+TEST(Summary, TheEndingOfARunFromItsStatusAndWords) {
+    const struct {
+        int status;
+        std::string told;
+        Ending ending;
+    } cases[] = {
+        {0, "", {Outcome::analysed}},
+        {1, "", {Outcome::data_form}},
+        {2, "", {Outcome::failed}},
+        {3, "", {Outcome::ended_otherwise}},
+        {-1, "", {Outcome::ended_otherwise}},
+        {134, "data-form 4 2 0 ", {Outcome::ended_otherwise}},
+        {1, told({Outcome::data_form, 4, 2}), {Outcome::data_form, 4, 2}},
+        {1, told({Outcome::data_form, 0, 0, 12}), {Outcome::data_form, 0, 0, 12}},
+        {1, told({Outcome::nothing_analysed}), {Outcome::nothing_analysed}},
+        {2, told({Outcome::not_replaceable, 0, 0, 0, "resultsX.csv"}), {Outcome::not_replaceable, 0, 0, 0, "resultsX.csv"}},
+        {2, told({Outcome::folder_not_writable}), {Outcome::folder_not_writable}},
+        {0, told({Outcome::data_form, 4, 2}), {Outcome::analysed}},
+        {2, told({Outcome::data_form, 4, 2}), {Outcome::failed}},
+        {1, "data-form x -3 ", {Outcome::data_form}},
+        {1, "something else", {Outcome::data_form}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.told);
+        const Ending ending = command_line::ending_of(c.status, c.told);
+        EXPECT_EQ(ending.outcome, c.ending.outcome) << c.status;
+        EXPECT_EQ(ending.line, c.ending.line);
+        EXPECT_EQ(ending.column, c.ending.column);
+        EXPECT_EQ(ending.site, c.ending.site);
+        EXPECT_EQ(ending.file, c.ending.file);
+    }
 }
 
 TEST(WindowEnd, OnlyOnAWindowOfTheProgramsOwn) {

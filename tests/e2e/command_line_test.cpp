@@ -14,6 +14,7 @@
 #include "command_line/folders.hpp"
 #include "command_line/options.hpp"
 #include "command_line/summary.hpp"
+#include "dialogue/answers.hpp"
 #include "driver/run.hpp"
 #include "e2e/fixture_run.hpp"
 #include "records/greek.hpp"
@@ -35,6 +36,8 @@ constexpr std::string_view dialogue_lines[] = {
     greek::console<"            ΠΑΡΑΚΑΛΩ ΠΕΡΙΜΕΝΕΤΕ">,
     "            ",
     greek::console<".....ΠΑΤΗΣΤΕ ENTER ΓΙΑ ΝΑ ΣΥΝΕΧΙΣΕΤΕ.....">,
+    greek::console<"Ο ΣΥΝΤΕΛΕΣΤΗΣ ΚΑΛΥΨΗΣ ΠΡΕΠΕΙ ΝΑ ΕΙΝΑΙ ΑΡΙΘΜΟΣ ΜΕΓΑΛΥΤΕΡΟΣ ΑΠΟ 0 (Π.Χ. 2 Ή 1,96)">,
+    greek::console<"ΤΟ ΕΠΙΠΕΔΟ ΕΜΠΙΣΤΟΣΥΝΗΣ ΠΡΕΠΕΙ ΝΑ ΕΙΝΑΙ ΑΡΙΘΜΟΣ ΑΝΑΜΕΣΑ ΣΤΟ 0 ΚΑΙ ΤΟ 100 (Π.Χ. 95)">,
 };
 
 struct Answers {
@@ -54,14 +57,22 @@ std::optional<Answers> answers_of(const fs::path& fixture) {
         (input_ended && console.ends_with(std::string(dialogue_lines[5]) + "\r\n")))
         return std::nullopt;
     Answers answers{testing_support::typed_data_file(fixture)};
-    records::File in;
-    in.open((fixture / "console.in").string());
-    char afile[40];
-    records::read_text(in, afile);
-    for (float* answer : {&answers.cf, &answers.cl})
-        while (records::read_list(in, std::span<float>(answer, 1)) == 0) {
+    const std::vector<std::string> lines = testing_support::lines_of(slurp(fixture / "console.in"));
+    std::size_t next = 1;
+    const auto answer = [&](dialogue::Answer (*read)(std::string_view)) {
+        for (; next < lines.size(); ++next) {
+            std::string_view line = lines[next];
+            if (line.ends_with('\n')) line.remove_suffix(1);
+            const dialogue::Answer answer = read(line);
+            if (answer.kind == dialogue::Answer::Kind::value) {
+                ++next;
+                return answer.value;
+            }
         }
-    in.close();
+        return 0.0f;
+    };
+    answers.cf = answer(dialogue::coverage_factor);
+    answers.cl = answer(dialogue::confidence_level);
     return answers;
 }
 
@@ -76,6 +87,45 @@ std::string console_without_dialogue(const std::string& console, const std::stri
         if (!dialogue) out += line;
     }
     return out + summary + "\r\n";
+}
+
+// The number after `label` in the console, where the label stands.
+std::optional<int> number_after(const std::string& console, std::string_view label) {
+    const std::size_t at = console.find(label);
+    if (at == std::string::npos) return std::nullopt;
+    std::size_t from = at + label.size();
+    while (from < console.size() && console[from] == ' ') ++from;
+    return std::stoi(console.substr(from));
+}
+
+// How the run of a fixture's data file on the command line ends, as the
+// console of its run with the dialogue tells: a stop on the data file's
+// form at the place its message names, a run-time error, or a run that
+// analysed no variable or some.
+command_line::Ending ending_shown(const std::string& console, int dialogue_status) {
+    using command_line::Ending;
+    if (console.find(greek::console<"Η ΜΟΡΦΗ ΤΟΥ ΑΡΧΕΙΟΥ ΤΩΝ ΔΕΔΟΜΕΝΩΝ ΕΙΝΑΙ ΕΣΦΑΛΜΕΝΗ">) != std::string::npos) {
+        Ending ending{Outcome::data_form};
+        if (const auto line = number_after(console, greek::console<"ΥΠΑΡΧΕΙ ΛΑΘΟΣ ΣΤΗ ΓΡΑΜΜΗ ">)) {
+            ending.line = *line;
+            ending.column = number_after(console, greek::console<"\r\nΣΤΗΛΗ ">)
+                                .value_or(number_after(console, greek::console<"ΠΡΙΝ ΑΠΟ ΤΗ ΣΤΗΛΗ ">).value_or(0));
+        } else if (const auto site = number_after(console, greek::console<"ΥΠΑΡΧΕΙ ΛΑΘΟΣ ΣΤΟ ΔΕΙΓΜΑ:">)) {
+            ending.site = *site;
+        } else if (console.find(greek::console<"ΟΙ ΘΕΣΕΙΣ ΤΟΥ ΑΡΧΕΙΟΥ ΤΩΝ ΔΕΔΟΜΕΝΩΝ ΞΕΠΕΡΝΟΥΝ">) != std::string::npos) {
+            ending.line = 8002;
+        } else if (console.find(greek::console<"Η ΠΡΩΤΗ ΓΡΑΜΜΗ">) != std::string::npos ||
+                   console.find(greek::console<"ΟΙ ΜΕΤΑΒΛΗΤΕΣ ΤΟΥ ΑΡΧΕΙΟΥ">) != std::string::npos) {
+            ending.line = 1;
+        }
+        return ending;
+    }
+    if (dialogue_status != 0) return {Outcome::failed};
+    int analysed = number_after(console, greek::console<"Ο ΑΡΙΘΜΟΣ ΤΩΝ ΜΕΤΑΒΛΗΤΩΝ ΕΙΝΑΙ:">).value_or(0);
+    const std::string_view not_analysed = greek::console<"ΔΕΝ ΑΝΑΛΥΕΤΑΙ (">;
+    for (std::size_t at = console.find(not_analysed); at != std::string::npos; at = console.find(not_analysed, at + 1))
+        --analysed;
+    return {analysed > 0 ? Outcome::analysed : Outcome::nothing_analysed};
 }
 
 // The runs of a command line in a scratch folder, each with its arguments.
@@ -136,22 +186,13 @@ TEST_P(CommandLineTwin, LeavesTheFilesOfTheRunWithTheDialogue) {
     const std::set<std::string> before = tree(dir.path());
     const testing_support::Run run = run_in(dir.path(), {"-k", k, "-p", p, data});
 
-    // Answers that the dialogue takes and the options refuse (a confidence
-    // level of 100): nothing is written.
-    if (answers->cf <= 0 || !(answers->cl > 0 && answers->cl < 100)) {
-        EXPECT_EQ(run.status, 3);
-        EXPECT_NE(run.console.find(command_line::help_hint()), std::string::npos);
-        EXPECT_EQ(tree(dir.path()), before);
-        return;
-    }
-
     // A data file that does not exist, or that is named like an output, is
     // refused before anything is written (the dialogue creates the one and
     // writes over the other).
     if (!data_given || command_line::named_like_an_output(data, driver::fixed_output_names)) {
         const Outcome why = data_given ? Outcome::named_like_an_output : Outcome::missing;
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.console, command_line::summary_line(data, why, folder) + "\r\n");
+        EXPECT_EQ(run.console, command_line::summary_line(data, {why}, folder) + "\r\n");
         EXPECT_EQ(run.errors, "");
         std::set<std::string> before;
         if (fs::exists(fixture / "given"))
@@ -161,12 +202,11 @@ TEST_P(CommandLineTwin, LeavesTheFilesOfTheRunWithTheDialogue) {
         return;
     }
 
-    const int dialogue_status = std::stoi(slurp(expected / "status"));
-    const std::string console = slurp(expected / "console");
-    const int status = dialogue_status == 0 && console.find(stopping) != std::string::npos ? 1 : dialogue_status;
-    EXPECT_EQ(run.status, status);
-    EXPECT_EQ(run.console, console_without_dialogue(
-                               console, command_line::summary_line(data, command_line::outcome_of_status(status), folder)));
+    const command_line::Ending ending =
+        ending_shown(slurp(expected / "console"), std::stoi(slurp(expected / "status")));
+    EXPECT_EQ(run.status, command_line::status_of(ending.outcome));
+    EXPECT_EQ(run.console,
+              console_without_dialogue(slurp(expected / "console"), command_line::summary_line(data, ending, folder)));
     testing_support::expect_errors(fs::exists(expected / "errors") ? slurp(expected / "errors") : "", run.errors);
 
     const fs::path files = testing_support::expected_files(fixture);
@@ -218,8 +258,8 @@ std::set<std::string> joined(std::initializer_list<std::set<std::string>> sets) 
     return all;
 }
 
-std::string line(Outcome outcome, const fs::path& data_file, const fs::path& folder = "") {
-    return command_line::summary_line(data_file, outcome, folder) + "\r\n";
+std::string line(const command_line::Ending& ending, const fs::path& data_file, const fs::path& folder = "") {
+    return command_line::summary_line(data_file, ending, folder) + "\r\n";
 }
 
 TEST(CommandLine, OneDataFileIntoAFolderBesideIt) {
@@ -233,7 +273,7 @@ TEST(CommandLine, OneDataFileIntoAFolderBesideIt) {
     EXPECT_EQ(run.console, std::string(greek::console<"Ο ΑΡΙΘΜΟΣ ΘΕΣΕΩΝ ΜΕ ΔΙΠΛΑ ΔΕΙΓΜΑΤΑ ΕΙΝΑΙ:     2\r\n"
                                                        "Ο ΑΡΙΘΜΟΣ ΤΩΝ ΜΕΤΑΒΛΗΤΩΝ ΕΙΝΑΙ:     1\r\n\r\n\r\n"
                                                        "Η ΜΟΡΦΗ ΤΟΥ ΑΡΧΕΙΟΥ ΤΩΝ ΔΕΔΟΜΕΝΩΝ ΕΙΝΑΙ ΟΡΘΗ\r\n\r\n">) +
-                               line(Outcome::analysed, "example.csv", "example"));
+                               line({Outcome::analysed}, "example.csv", "example"));
     // The defaults are the dialogue's usual answers: 2 and 95.
     const std::string report = dir.read("example/resultsX.txt");
     EXPECT_NE(report.find(std::string(greek::report<"Συντελεστής κάλυψης">) + "\"2.00"), std::string::npos);
@@ -299,12 +339,19 @@ TEST(CommandLine, SeveralDataFilesEachAsARunOfItsOwn) {
     dir.write("wrong.csv", wrong_shape);
     dir.write("text.csv", text_in_a_row);
     dir.write("also.csv", good);
-    const testing_support::Run run = run_in(dir.path(), {"good.csv", "wrong.csv", "missing.csv", "text.csv", "also.csv"});
-    // The largest status: the run-time error ending's.
+    dir.write("held.csv", good);
+    fs::create_directory(dir.path() / "held");
+    const testing_support::os::Unreplaceable held(dir.path() / "held" / "resultsX.csv");
+    const testing_support::Run run =
+        run_in(dir.path(), {"good.csv", "wrong.csv", "missing.csv", "text.csv", "held.csv", "also.csv"});
+    // The largest status: the fault of the system's (a results table that
+    // cannot be replaced), above the stops' on the data files' form.
     EXPECT_EQ(run.status, 2);
-    const std::string summary = line(Outcome::analysed, "good.csv", "good") + line(Outcome::stopped, "wrong.csv") +
-                                line(Outcome::missing, "missing.csv") + line(Outcome::failed, "text.csv") +
-                                line(Outcome::analysed, "also.csv", "also");
+    command_line::Ending not_replaceable{Outcome::not_replaceable};
+    not_replaceable.file = "resultsX.csv";
+    const std::string summary = line({Outcome::analysed}, "good.csv", "good") + line({Outcome::data_form}, "wrong.csv") +
+                                line({Outcome::missing}, "missing.csv") + line({Outcome::data_form, 4, 1}, "text.csv") +
+                                line(not_replaceable, "held.csv", "held") + line({Outcome::analysed}, "also.csv", "also");
     ASSERT_GE(run.console.size(), summary.size());
     EXPECT_EQ(run.console.substr(run.console.size() - summary.size()), summary);
     // Each file's messages under its heading; the orderly stop without its pause.
@@ -324,6 +371,60 @@ TEST(CommandLine, SeveralDataFilesEachAsARunOfItsOwn) {
     EXPECT_TRUE(fs::exists(dir.path() / "text" / "ANOV.TXT"));
 }
 
+// Every stop on a data file's form is status 1, and its line names the
+// place that its message names; the console and the error stream hold the
+// bytes of the run with the dialogue, without its pauses.
+TEST(CommandLine, EveryStopOnTheDataFilesFormItsStatusAndLine) {
+    std::string beyond_limits_header(10510, 'x');
+    beyond_limits_header += ",Site,\n";
+    std::string variables_500;
+    for (int j = 0; j < 500; ++j) {
+        variables_500 += 'V';
+        variables_500 += std::to_string(j);
+        variables_500 += ',';
+    }
+    variables_500 += "Site,\n";
+    std::string sites_2001 = "Cu,Site,\n";
+    for (int i = 1; i <= 2001; ++i)
+        for (int k = 0; k < 4; ++k) sites_2001 += std::to_string(10 + k) + "," + std::to_string(i) + "\n";
+    const struct {
+        const char* name;
+        std::string data;
+        command_line::Ending ending;
+    } cases[] = {
+        {"a text in a cell", "Cu,Pb,Site,\n1,2,1\n1,2,1\n1,n.d.,1\n1,2,1\n", {Outcome::data_form, 4, 2}},
+        {"a text in the site number", "Cu,Site,\n1,1\n1,one\n1,1\n1,1\n", {Outcome::data_form, 3, 2}},
+        {"a short row", "Cu,Pb,Site,\n1,2,1\n1,2\n1,2,1\n1,2,1\n", {Outcome::data_form, 3, 3}},
+        {"a separator-only row between sites", good.substr(0, 29) + ",,\n" + good.substr(29), {Outcome::data_form, 6}},
+        {"an undecided thousands separator", "Fe;S\n1.012;1\n1055;1\n998;1\n1020;1\n", {Outcome::data_form, 2, 1}},
+        {"decimals written both ways", "Fe;S\n1.5;1\n1.234,5;1\n1.012;1\n998;1\n", {Outcome::data_form, 4, 1}},
+        {"an xlsx or ods workbook", std::string("PK\x03\x04\x14\x00\x06\x00", 8) + "[Content_Types].xml",
+         {Outcome::data_form}},
+        {"an xls workbook", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\x00\x00", 10), {Outcome::data_form}},
+        {"a first line without a comma", "Cu Site\n1 1\n1 1\n1 1\n1 1\n", {Outcome::data_form, 1}},
+        {"a first line beyond 10501 characters", beyond_limits_header, {Outcome::data_form, 1}},
+        {"more than 499 variables", variables_500, {Outcome::data_form, 1}},
+        {"more than 2000 sites", sites_2001, {Outcome::data_form, 8002}},
+        {"a site without its number", "Cu,Site,\n1,1\n1,1\n1,1\n1,1\n1,\n1,\n1,\n1,\n", {Outcome::data_form, 0, 0, 2}},
+        {"site numbers that differ", "Cu,Site,\n1,1\n1,1\n1,1\n1,1\n1,2\n1,2\n1,3\n1,2\n", {Outcome::data_form, 0, 0, 2}},
+        {"a row count that is no multiple of 4", wrong_shape + "1,1\n1,1\n", {Outcome::data_form}},
+        {"no variable", "Site,\n1\n1\n1\n1\n", {Outcome::nothing_analysed}},
+        {"no variable with two complete sites", "Cu,Site,\n1,1\n,1\n,1\n1,1\n1,2\n1,2\n1,2\n1,2\n",
+         {Outcome::nothing_analysed}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::ScratchDir dir;
+        dir.write("data.csv", c.data);
+        const testing_support::Run dialogue = testing_support::run_program(dir.path(), "data.csv\n2\n95\n\n\n");
+        const testing_support::Run run = run_in(dir.path(), {"data.csv"});
+        EXPECT_EQ(run.status, command_line::status_of(c.ending.outcome));
+        EXPECT_EQ(run.console, console_without_dialogue(dialogue.console, command_line::summary_line(
+                                                                               "data.csv", c.ending, "data")));
+        testing_support::expect_errors(dialogue.errors, run.errors);
+    }
+}
+
 TEST(CommandLine, DataFilesRefusedBeforeAnythingIsWritten) {
     const struct {
         const char* name;
@@ -331,13 +432,15 @@ TEST(CommandLine, DataFilesRefusedBeforeAnythingIsWritten) {
         std::string console;
         int status;
     } cases[] = {
-        {"missing, not created", {"missing.csv"}, line(Outcome::missing, "missing.csv"), 1},
-        {"a folder", {"folder.csv"}, line(Outcome::a_folder, "folder.csv"), 1},
-        {"named like the results file", {"resultsX.txt"}, line(Outcome::named_like_an_output, "resultsX.txt"), 1},
-        {"named like a work file", {"anov.txt"}, line(Outcome::named_like_an_output, "anov.txt"), 1},
-        {"its folder's name held by a file", {"held.csv"}, line(Outcome::folder_is_a_file, "held.csv", "held"), 1},
+        {"missing, not created", {"missing.csv"}, line({Outcome::missing}, "missing.csv"), 1},
+        {"a folder", {"folder.csv"}, line({Outcome::a_folder}, "folder.csv"), 1},
+        {"named like the results file", {"resultsX.txt"}, line({Outcome::named_like_an_output}, "resultsX.txt"), 1},
+        {"named like a work file", {"anov.txt"}, line({Outcome::named_like_an_output}, "anov.txt"), 1},
+        {"its folder's name held by a file", {"held.csv"}, line({Outcome::folder_is_a_file}, "held.csv", "held"), 2},
         {"its folder cannot be made", {"-o", "held/out", "good.csv"},
-         line(Outcome::folder_not_made, "good.csv", "held/out"), 1},
+         line({Outcome::folder_not_made}, "good.csv", "held/out"), 2},
+        {"the option of the program's own runs", {"--run-in", "out", "good.csv"},
+         std::string(greek::console<"ΑΓΝΩΣΤΗ ΕΠΙΛΟΓΗ: --run-in\r\nΓΙΑ ΒΟΗΘΕΙΑ: talvero4a_gr --help\r\n">), 3},
         {"an option's value not a number", {"-k", "abc", "good.csv"},
          std::string(greek::console<"Η ΤΙΜΗ ΤΗΣ ΕΠΙΛΟΓΗΣ -k ΔΕΝ ΕΙΝΑΙ ΑΡΙΘΜΟΣ: abc\r\n"
                                     "ΓΙΑ ΒΟΗΘΕΙΑ: talvero4a_gr --help\r\n">),
@@ -374,6 +477,81 @@ TEST(CommandLine, DataFilesRefusedBeforeAnythingIsWritten) {
     }
 }
 
+// A data file is never written: a data file whose folder would hold a file
+// named like a data file of the command line (an output of every run, or
+// of one of its variables) is refused before any run starts; the others
+// are analysed.
+TEST(CommandLine, ADataFileIsNeverWrittenOver) {
+    const std::string cu_and_pb = "Cu,Pb,Site,\n1,5,1\n2,6,1\n3,7,1\n4,8,1\n5,1,2\n6,2,2\n7,3,2\n8,4,2\n";
+    const std::string two_cu = "Cu,cu,Site,\n1,5,1\n2,6,1\n3,7,1\n4,8,1\n5,1,2\n6,2,2\n7,3,2\n8,4,2\n";
+    const std::string semicolons = "\xEF\xBB\xBF" "Cu;Pb;Site\n1;5;1\n2;6;1\n3;7;1\n4;8;1\n5;1;2\n6;2;2\n7;3;2\n8;4;2\n";
+    using command_line::Ending;
+    const auto over = [](const fs::path& data_file) { return Ending{Outcome::writes_over_a_data_file, 0, 0, 0, data_file}; };
+    const Ending analysed{Outcome::analysed};
+    const bool names_ignore_case = std::is_same_v<fs::path::value_type, wchar_t>;
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;  // name, bytes
+        std::vector<fs::path> arguments;
+        std::string summary;
+        int status;
+    } cases[] = {
+        {"a variable's report",
+         {{"d.csv", cu_and_pb}, {"d/CuX.TXT", good}},
+         {"d/CuX.TXT", "d.csv"},
+         line(analysed, "d/CuX.TXT", "d/CuX") + line(over("d/CuX.TXT"), "d.csv", "d"),
+         1},
+        {"a variable's report, in another letter case",
+         {{"d.csv", cu_and_pb}, {"d/cux.txt", good}},
+         {"d.csv", "d/cux.txt"},
+         names_ignore_case ? line(over("d/cux.txt"), "d.csv", "d") + line(analysed, "d/cux.txt", "d/cux")
+                           : line(analysed, "d.csv", "d") + line(analysed, "d/cux.txt", "d/cux"),
+         names_ignore_case ? 1 : 0},
+        {"a variance-share file, in -o",
+         {{"a.csv", cu_and_pb}, {"out/a/PbP.DAT", good}},
+         {"-o", "out", "a.csv", "out/a/PbP.DAT"},
+         line(over("out/a/PbP.DAT"), "a.csv", "out/a") + line(analysed, "out/a/PbP.DAT", "out/PbP"),
+         1},
+        {"a numbered report",
+         {{"d.csv", two_cu}, {"d/cu_2X.TXT", good}},
+         {"d.csv", "d/cu_2X.TXT"},
+         line(over("d/cu_2X.TXT"), "d.csv", "d") + line(analysed, "d/cu_2X.TXT", "d/cu_2X"),
+         1},
+        {"a semicolon file's report",
+         {{"d.csv", semicolons}, {"d/PbX.TXT", good}},
+         {"d.csv", "d/PbX.TXT"},
+         line(over("d/PbX.TXT"), "d.csv", "d") + line(analysed, "d/PbX.TXT", "d/PbX"),
+         1},
+        {"a work file, itself refused",
+         {{"d.csv", cu_and_pb}, {"d/ANOV.TXT", good}},
+         {"d.csv", "d/ANOV.TXT"},
+         line(over("d/ANOV.TXT"), "d.csv", "d") + line({Outcome::named_like_an_output}, "d/ANOV.TXT"),
+         1},
+        {"itself",
+         {{"CuX.TXT", cu_and_pb}},
+         {"-o", ".", "CuX.TXT"},
+         line(over("CuX.TXT"), "CuX.TXT", "."),
+         1},
+        {"a file no run writes",
+         {{"d.csv", cu_and_pb}, {"d/notes.csv", good}},
+         {"d.csv", "d/notes.csv"},
+         line(analysed, "d.csv", "d") + line(analysed, "d/notes.csv", "d/notes"),
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::ScratchDir dir;
+        for (const auto& [name, bytes] : c.files) {
+            fs::create_directories((dir.path() / name).parent_path());
+            dir.write(name, bytes);
+        }
+        const testing_support::Run run = run_in(dir.path(), c.arguments);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_TRUE(run.console.ends_with(c.summary)) << run.console;
+        for (const auto& [name, bytes] : c.files) EXPECT_EQ(dir.read(name), bytes) << name;
+    }
+}
+
 // Windows leaves * and ? to the program, which expands them in the names of
 // data files (files only, in the order of their names); on Linux the shell
 // has expanded them, and a name that holds one is a name like any other.
@@ -386,12 +564,48 @@ TEST(CommandLine, WildcardsInTheNamesOfDataFiles) {
     EXPECT_EQ(run.status, 1);
     const fs::path lab = "lab";
     if constexpr (std::is_same_v<fs::path::value_type, wchar_t>) {
-        EXPECT_TRUE(run.console.ends_with(line(Outcome::analysed, lab / "a.csv", lab / "a") +
-                                          line(Outcome::analysed, lab / "b.csv", lab / "b") +
-                                          line(Outcome::missing, "lab/*.none")));
+        EXPECT_TRUE(run.console.ends_with(line({Outcome::analysed}, lab / "a.csv", lab / "a") +
+                                          line({Outcome::analysed}, lab / "b.csv", lab / "b") +
+                                          line({Outcome::missing}, "lab/*.none")));
         EXPECT_TRUE(fs::exists(dir.path() / "lab" / "b" / "resultsX.txt"));
     } else {
-        EXPECT_EQ(run.console, line(Outcome::missing, "lab/?.csv") + line(Outcome::missing, "lab/*.none"));
+        EXPECT_EQ(run.console, line({Outcome::missing}, "lab/?.csv") + line({Outcome::missing}, "lab/*.none"));
+    }
+}
+
+// On Linux the command line's own texts and the consoles of its data files'
+// runs are written in UTF-8 where the locale's codeset is UTF-8, redirected
+// or not, and in code page 737 in any other locale; the dialogue keeps its
+// code page 737 bytes wherever they go but a terminal. Windows writes code
+// page 737 bytes to anything but a console window, whatever the locale.
+TEST(CommandLine, TheConsoleInTheLocalesEncoding) {
+    const bool linux_locale = !std::is_same_v<fs::path::value_type, wchar_t>;
+    const struct {
+        const char* name;
+        std::vector<fs::path> arguments;
+        std::string input;
+        bool shows_text;
+    } cases[] = {
+        {"data files", {"good.csv", "text.csv", "missing.csv"}, "", linux_locale},
+        {"a wrong command line", {"-k", "δύο", "good.csv"}, "", linux_locale},
+        {"the usage text", {"--help"}, "", linux_locale},
+        {"the dialogue", {}, "good.csv\n2\n95\n\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::ScratchDir dir;
+        dir.write("good.csv", good);
+        dir.write("text.csv", text_in_a_row);
+        const testing_support::Run bytes = testing_support::run_program(dir.path(), c.input, c.arguments);
+        testing_support::os::set_environment("LC_ALL", "C.UTF-8");
+        const testing_support::Run text = testing_support::run_program(dir.path(), c.input, c.arguments);
+        testing_support::os::set_environment("LC_ALL", "C");
+        EXPECT_EQ(text.status, bytes.status);
+        std::string utf8;
+        greek::append_cp737_as_utf8(bytes.console, utf8);
+        EXPECT_EQ(text.console, c.shows_text ? utf8 : bytes.console);
+        EXPECT_NE(bytes.console, utf8);
+        testing_support::expect_errors(bytes.errors, text.errors);
     }
 }
 

@@ -18,12 +18,19 @@ struct Run {
     std::string errors;   // standard error
 };
 
+// The locale of the programs a test runs, unless a test sets another: its
+// console then holds code page 737 bytes, on a terminal or not (on Linux a
+// UTF-8 locale has a named data file's run show text).
+inline const bool c_locale = (os::set_environment("LC_ALL", "C"), true);
+
 // Runs the program in dir with input as its standard input, and the given
 // arguments.
 inline Run run_program(const std::filesystem::path& dir, const std::string& input,
                        const std::vector<std::filesystem::path>& arguments = {}) {
-    const std::filesystem::path in = dir / ".console-in", out = dir / ".console-out",
-                                err = dir / ".console-err";
+    // The streams' files in a folder of their own, so that dir holds only
+    // what the run leaves (and may be a folder that takes no files).
+    const ScratchDir streams;
+    const std::filesystem::path in = streams.path() / "in", out = streams.path() / "out", err = streams.path() / "err";
     std::ofstream(in, std::ios::binary) << input;
     Run run;
     std::string trouble;
@@ -38,7 +45,6 @@ inline Run run_program(const std::filesystem::path& dir, const std::string& inpu
     if (!trouble.empty()) std::cerr << trouble;
     run.console = slurp(out);
     run.errors = slurp(err);
-    for (const auto& p : {in, out, err}) std::filesystem::remove(p);
     return run;
 }
 

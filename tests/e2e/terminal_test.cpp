@@ -16,6 +16,7 @@
 #include <string>
 
 #include "e2e/program.hpp"
+#include "records/greek.hpp"
 #include "records/scratch_dir.hpp"
 
 namespace {
@@ -104,6 +105,46 @@ TEST(Terminal, Utf8LocaleTypedGreekNameOpensItsFile) {
     // The file of the name typed, nothing created beside it.
     EXPECT_EQ(testing_support::files_in(dir.path()).count("\xF0\xF1\xF9\xF4\xE5\xC0\xED\xE7.csv"), 1u);
     EXPECT_EQ(testing_support::files_in(dir.path()).size(), 9u);
+}
+
+// A name typed again after one that names no file opens the file of its own
+// characters, a letter that code page 737 lacks included: the lines typed
+// are kept by their number.
+TEST(Terminal, ANameTypedAgainOpensTheFileOfItsCharacters) {
+    testing_support::ScratchDir dir;
+    std::ofstream(dir.path() / "πρωτεΐνη.csv", std::ios::binary) << "Cu,Site,\n10,1\n12,1\n14,1\n16,1\n20,2\n22,2\n24,2\n26,2\n";
+    const std::string shown = shown_on_terminal("C.UTF-8", dir, "πρωτεινη.csv\nπρωτεΐνη.csv\n2\n95\n\n");
+    EXPECT_NE(shown.find("ΤΟ ΑΡΧΕΙΟ πρωτεινη.csv ΔΕΝ ΥΠΑΡΧΕΙ"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Ο ΑΡΙΘΜΟΣ ΤΩΝ ΜΕΤΑΒΛΗΤΩΝ ΕΙΝΑΙ:     1"), std::string::npos) << shown;
+    EXPECT_TRUE(dir.exists("CuX.TXT"));
+    EXPECT_EQ(testing_support::files_in(dir.path()).size(), 9u);
+}
+
+// On a terminal the verdict names the results page that the run is about to
+// write, just before the pause that starts the analysis (the fourth Enter);
+// a run that writes no page names none, and a redirected output never holds
+// the line (the end-to-end cases).
+TEST(Terminal, TheVerdictNamesTheResultsPageBeforeThePause) {
+    for (const char* locale : {"C.UTF-8", "C"}) {
+        SCOPED_TRACE(locale);
+        testing_support::ScratchDir dir;
+        dir.write("data.csv", "Cu,Site,\n10,1\n12,1\n14,1\n16,1\n20,2\n22,2\n24,2\n26,2\n");
+        const std::string shown = shown_on_terminal(locale, dir, "data.csv\n2\n95\n\n");
+        std::string line = "ΤΑ ΑΠΟΤΕΛΕΣΜΑΤΑ ΘΑ ΓΡΑΦΤΟΥΝ ΣΤΗ ΣΕΛΙΔΑ " + (dir.path() / "resultsX.html").string();
+        std::string pause = ".....ΠΑΤΗΣΤΕ ENTER ΓΙΑ ΝΑ ΣΥΝΕΧΙΣΕΤΕ.....";
+        if (std::string(locale) == "C") {
+            line = std::string(greek::console<"ΤΑ ΑΠΟΤΕΛΕΣΜΑΤΑ ΘΑ ΓΡΑΦΤΟΥΝ ΣΤΗ ΣΕΛΙΔΑ ">) + (dir.path() / "resultsX.html").string();
+            pause = greek::console<".....ΠΑΤΗΣΤΕ ENTER ΓΙΑ ΝΑ ΣΥΝΕΧΙΣΕΤΕ.....">;
+        }
+        const std::size_t at = shown.find(line);
+        ASSERT_NE(at, std::string::npos) << shown;
+        // Then only line ends before the call to press Enter.
+        const std::size_t next = shown.find_first_not_of("\r\n", at + line.size());
+        EXPECT_EQ(shown.compare(next, pause.size(), pause), 0) << shown.substr(at);
+    }
+    testing_support::ScratchDir dir;
+    dir.write("data.csv", "Site,\n");
+    EXPECT_EQ(shown_on_terminal("C.UTF-8", dir, "data.csv\n2\n95\n\n").find("ΣΕΛΙΔΑ"), std::string::npos);
 }
 
 }  // namespace

@@ -6,15 +6,18 @@ console that only this program is attached to.
 - A data file name typed with letters that code page 737 lacks (the Greek
   ΐ of πρωτεΐνη.csv) opens the file of that name; at the end the window says
   where the results are, opens the results page and waits for Enter.
-- The run-time error ending waits for Enter before the window closes, so
-  that its message can be read; Enter then ends the program with status 2.
+- On the way, the verdict names the results page the run is about to write.
+- A data file name that names no file is asked again, and nothing created;
+  the run-time error ending (here: a text in a cell of the data file typed
+  next) waits for Enter before the window closes, so that its message can
+  be read; Enter then ends the program with status 2.
 - Data files dropped on the program (their full paths as its arguments, the
   working directory elsewhere), with Greek letters and blanks in their
   names and folders, are analysed each into its folder; the window then
   shows the summary lines, opens the page of a single data file, and waits
-  for Enter. A data file whose run ends in the run-time error ending does
-  not hold the window: the others are analysed, and the program waits once,
-  at its end.
+  for Enter. A data file whose run ends in the run-time error ending (a
+  text in a cell: status 1, its line naming the cell) does not hold the
+  window: the others are analysed, and the program waits once, at its end.
 
 The results page is opened through the shell, which under Wine hands it to
 the browser that Wine's registry names: the test names a script that notes
@@ -119,6 +122,7 @@ def typed_greek_name(folder):
     console.wait_for("ΔΩΣΤΕ ΤΟ ΕΠΙΠΕΔΟ ΕΜΠΙΣΤΟΣΥΝΗΣ ΚΑΙ ΠΑΤΗΣΤΕ ENTER")
     console.type("95")
     console.wait_for("Η ΜΟΡΦΗ ΤΟΥ ΑΡΧΕΙΟΥ ΤΩΝ ΔΕΔΟΜΕΝΩΝ ΕΙΝΑΙ ΟΡΘΗ")
+    console.wait_for("ΤΑ ΑΠΟΤΕΛΕΣΜΑΤΑ ΘΑ ΓΡΑΦΤΟΥΝ ΣΤΗ ΣΕΛΙΔΑ " + windows_path(os.path.join(folder, "resultsX.html")))
     console.type("")
     console.wait_for("ΤΑ ΑΠΟΤΕΛΕΣΜΑΤΑ ΕΙΝΑΙ ΣΤΟ ΦΑΚΕΛΟ " + windows_path(folder))
     waits_for_enter(console, 0)
@@ -162,8 +166,9 @@ def dropped_data_files_one_failing(folder):
     shutil.copyfile(EXAMPLE, os.path.join(folder, "good.csv"))
     console = Console(folder, [windows_path(os.path.join(folder, n)) for n in ("text.csv", "good.csv")])
     console.wait_for("Run-time error: Bad real number in item 1 of list input")
+    console.wait_for("text.csv: ΣΤΑΜΑΤΗΣΕ: ΣΦΑΛΜΑ ΔΕΔΟΜΕΝΩΝ ΣΤΗ ΓΡΑΜΜΗ 4, ΣΤΗΛΗ 1")
     console.wait_for("good.csv: ΤΑ ΑΠΟΤΕΛΕΣΜΑΤΑ ΕΙΝΑΙ ΣΤΟ ΦΑΚΕΛΟ")
-    waits_for_enter(console, 2)
+    waits_for_enter(console, 1)
     assert flat(console.text()).count("ΠΑΤΗΣΤΕ ENTER") == 1, console.text()
     assert "resultsX.html" in os.listdir(os.path.join(folder, "good"))
     pages = opened_pages(0)
@@ -171,12 +176,17 @@ def dropped_data_files_one_failing(folder):
 
 
 def error_ending_waits_for_enter(folder):
+    with open(os.path.join(folder, "text.csv"), "w") as f:
+        f.write("Cu,Site,\n10,1\n12,1\nAu,1\n16,1\n")
     console = Console(folder)
     console.wait_for("ΔΩΣΤΕ ΤΟ ΑΡΧΕΙΟ ΤΩΝ ΔΕΔΟΜΕΝΩΝ ΚΑΙ ΠΑΤΗΣΤΕ ENTER")
     console.type("missing.csv")
+    console.wait_for("ΤΟ ΑΡΧΕΙΟ missing.csv ΔΕΝ ΥΠΑΡΧΕΙ")
+    console.type("text.csv")
     console.type("2")
     console.type("95")
-    console.wait_for("Run-time error: End of file")
+    console.wait_for("Run-time error: Bad real number in item 1 of list input")
+    assert "missing.csv" not in os.listdir(folder), os.listdir(folder)
     console.wait_for(".....ΠΑΤΗΣΤΕ ENTER ΓΙΑ ΝΑ ΚΛΕΙΣΕΙ ΤΟ ΠΑΡΑΘΥΡΟ.....")
     console.read(2)
     assert not console.ended(), "the window closed before Enter:\n" + console.text()

@@ -34,23 +34,50 @@ inline int open_file(const std::filesystem::path& path, int flags) {
     return ::_wopen(path.c_str(), flags | _O_BINARY, _S_IREAD | _S_IWRITE);
 }
 
-// Holds the file open for reading while sharing it for reading only, so
-// that any opening for writing is refused, whoever the user is (Windows,
-// and Wine also for the superuser, for whom permissions do not bind).
-class WriteLock {
+// Sets a variable of this process's environment, which the programs it
+// starts inherit.
+inline void set_environment(const char* name, const char* value) { ::_putenv_s(name, value); }
+
+// A file held open for reading, shared with other openings as given, while
+// this object lives.
+class HeldOpen {
 public:
-    explicit WriteLock(const std::filesystem::path& path)
-        : handle_(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr)) {}
-    ~WriteLock() {
+    HeldOpen(const std::filesystem::path& path, DWORD sharing, DWORD creation)
+        : handle_(::CreateFileW(path.c_str(), GENERIC_READ, sharing, nullptr, creation, FILE_ATTRIBUTE_NORMAL,
+                                nullptr)) {}
+    ~HeldOpen() {
         if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
     }
-    WriteLock(const WriteLock&) = delete;
-    WriteLock& operator=(const WriteLock&) = delete;
+    HeldOpen(const HeldOpen&) = delete;
+    HeldOpen& operator=(const HeldOpen&) = delete;
     bool holds() const { return handle_ != INVALID_HANDLE_VALUE; }
 
 private:
     HANDLE handle_;
+};
+
+// Holds the file open for reading while sharing it for reading only, so
+// that any opening for writing is refused, whoever the user is (Windows,
+// and Wine also for the superuser, for whom permissions do not bind).
+class WriteLock : public HeldOpen {
+public:
+    explicit WriteLock(const std::filesystem::path& path) : HeldOpen(path, FILE_SHARE_READ, OPEN_EXISTING) {}
+};
+
+// Keeps the file of a name from being replaced, whoever the user is: held
+// open without any sharing, as a spreadsheet holds the file it shows (made
+// where missing).
+class Unreplaceable : public HeldOpen {
+public:
+    explicit Unreplaceable(const std::filesystem::path& path) : HeldOpen(path, 0, OPEN_ALWAYS) {}
+};
+
+// A folder kept from taking files: not here (Wine does not keep to the
+// permissions of folders).
+class FolderLock {
+public:
+    explicit FolderLock(const std::filesystem::path&) {}
+    bool holds() const { return false; }
 };
 
 }  // namespace testing_support::os
@@ -63,39 +90,95 @@ namespace testing_support::os {
 
 inline int open_file(const std::filesystem::path& path, int flags) { return ::open(path.c_str(), flags, 0644); }
 
-// Takes the write permission away; for the superuser, whom permissions do
-// not bind, the file is also made immutable while the lock lasts.
-class WriteLock {
+// Sets a variable of this process's environment, which the programs it
+// starts inherit.
+inline void set_environment(const char* name, const char* value) { ::setenv(name, value, 1); }
+
+// Makes a file or folder immutable, or no longer: no one may then change
+// it, the superuser included. Whether it could be done.
+inline bool set_immutable(const std::filesystem::path& path, bool on) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return done;
+}
+
+// A file or folder whose write permission is taken away while this object
+// lives (given back as `restored`); for the superuser, whom permissions do
+// not bind, it is also made immutable.
+class Unwritable {
 public:
-    explicit WriteLock(const std::filesystem::path& path) : path_(path) {
-        ::chmod(path_.c_str(), 0444);
-        if (::geteuid() == 0) immutable_ = set_immutable(true);
+    Unwritable(const std::filesystem::path& path, mode_t locked, mode_t restored) : path_(path), restored_(restored) {
+        ::chmod(path_.c_str(), locked);
+        if (::geteuid() == 0) immutable_ = set_immutable(path_, true);
+    }
+    ~Unwritable() {
+        if (immutable_) set_immutable(path_, false);
+        ::chmod(path_.c_str(), restored_);
+    }
+    Unwritable(const Unwritable&) = delete;
+    Unwritable& operator=(const Unwritable&) = delete;
+    // Whether the lock holds: set by the kind of lock, which tries it.
+    bool holds() const { return holds_; }
+
+protected:
+    std::filesystem::path path_;
+    bool holds_ = false;
+
+private:
+    mode_t restored_;
+    bool immutable_ = false;
+};
+
+// A file that no opening for writing reaches.
+class WriteLock : public Unwritable {
+public:
+    explicit WriteLock(const std::filesystem::path& path) : Unwritable(path, 0444, 0644) {
         const int fd = ::open(path_.c_str(), O_RDWR);
         holds_ = fd < 0;
         if (fd >= 0) ::close(fd);
     }
-    ~WriteLock() {
-        if (immutable_) set_immutable(false);
-        ::chmod(path_.c_str(), 0644);
+};
+
+// A folder that takes no files.
+class FolderLock : public Unwritable {
+public:
+    explicit FolderLock(const std::filesystem::path& path) : Unwritable(path, 0555, 0755) {
+        const std::filesystem::path probe = path_ / ".probe";
+        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT, 0644);
+        holds_ = fd < 0;
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(probe.c_str());
+        }
     }
-    WriteLock(const WriteLock&) = delete;
-    WriteLock& operator=(const WriteLock&) = delete;
+};
+
+// Keeps the file of a name from being replaced, whoever the user is: a
+// folder holds the name (no open file keeps its name on Linux), and a file
+// in it, so that no file can be renamed to it.
+class Unreplaceable {
+public:
+    explicit Unreplaceable(const std::filesystem::path& path) : path_(path) {
+        std::error_code error;
+        std::filesystem::remove(path_, error);
+        holds_ = std::filesystem::create_directory(path_, error);
+        std::ofstream(path_ / "held") << "held";
+    }
+    ~Unreplaceable() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    Unreplaceable(const Unreplaceable&) = delete;
+    Unreplaceable& operator=(const Unreplaceable&) = delete;
     bool holds() const { return holds_; }
 
 private:
-    bool set_immutable(bool on) const {
-        const int fd = ::open(path_.c_str(), O_RDONLY);
-        if (fd < 0) return false;
-        int flags = 0;
-        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-        done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        ::close(fd);
-        return done;
-    }
-
     std::filesystem::path path_;
-    bool immutable_ = false;
     bool holds_ = false;
 };
 
