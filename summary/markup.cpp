@@ -4,6 +4,7 @@
 
 #include "records/greek.hpp"
 #include "records/render.hpp"
+#include "summary/rounding.hpp"
 
 namespace summary {
 
@@ -72,6 +73,11 @@ void Out::lines(std::string_view text) {
 void Out::number(float v, int decimals) {
     char text[number_capacity];
     raw(std::string_view(text, static_cast<std::size_t>(render_number(text, v, decimals))));
+}
+
+void Out::figure(float v, int digits) {
+    char text[page_number_capacity];
+    raw(std::string_view(text, static_cast<std::size_t>(page_number(text, v, digits))));
 }
 
 void Out::pixels(double x) {

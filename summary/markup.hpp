@@ -38,6 +38,8 @@ public:
     void lines(std::string_view text);
     void end_line() { raw("\r\n"); }
     void number(float v, int decimals);
+    // A figure by the page's rounding rule (rounding.hpp).
+    void figure(float v, int digits);
     void pixels(double x);
     void integer(long long n);
 

@@ -1,9 +1,11 @@
 // The results page, resultsX.html: every analysed variable of a run on one
 // self-contained page (UTF-8, inline style, SVG and script, nothing fetched
-// from anywhere), for a look in any browser. The driver hands it each
-// variable's figures as the run goes and has it written after the results
-// file; the figures are the very 32-bit values of the text reports, shown
-// with the same decimals, so that the page and the reports cannot disagree.
+// from anywhere), for a chemist's look in any browser, on a phone or on
+// paper (its parts: page_parts.hpp). The driver hands it each variable's
+// figures as the run goes and has it written after the results file; the
+// figures are the very 32-bit values of the text reports, shown by the
+// page's rounding rule (rounding.hpp), so that the page and the reports
+// cannot disagree.
 //
 // The page holds nothing but the run's own data: no date, time, path or
 // platform, so that a run gives the same bytes everywhere.
@@ -26,6 +28,10 @@ inline constexpr std::string_view table_temporary = "resultsX.csv.tmp";
 
 inline constexpr std::size_t file_name = 25;  // characters of a file name of the control file
 
+// The fewest sites a variable is analysed on: with fewer the page and the
+// table give it no figures and list it as not analysed.
+inline constexpr int min_sites = 2;
+
 class Page {
 public:
     // The run: the data file's name alone, without its folder, as the
@@ -41,7 +47,9 @@ public:
     // lost sites to missing values), its intervals, whether it was analysed
     // in the staggered design, its name as written where it was read as
     // UTF-8 (figures.hpp: else none) and whether values of it were read with
-    // thousands separators. Beyond max_rows variables nothing is added.
+    // thousands separators. In a run of fewer than min_sites sites, whose
+    // reports hold no real figures, it is listed as not analysed instead.
+    // Beyond max_rows variables nothing is added.
     void add(std::string_view field, const analysis::ClassicalFigures& classical,
              const analysis::RobustFigures& robust, bool nonpositive, int sites,
              const intervals::Figures& interval = {}, bool staggered = false, const WrittenName& written = {},
@@ -67,6 +75,9 @@ public:
     void write_table(records::Channel& to) const;
 
 private:
+    enum class Reason { empty_cells, few_sites };
+    void skip(std::string_view field, const WrittenName& written, Reason reason, int complete);
+
     std::u32string data_file_;
     int nsample_ = 0;
     float cf_ = 0, cl_ = 0;
@@ -76,16 +87,21 @@ private:
     struct Skipped {
         char field[name_field];
         WrittenName written;
+        Reason reason;
         int complete;
     };
     int skipped_count_ = 0;
     Skipped skipped_[max_rows];
     struct Numbered {
-        int row;  // in rows_
+        char field[name_field];
+        WrittenName written;
         char namex[file_name], namep[file_name];
     };
     int numbered_count_ = 0;
     Numbered numbered_[max_rows];
+    // The name of the variable added last.
+    char last_field_[name_field];
+    WrittenName last_written_;
 };
 
 }  // namespace summary

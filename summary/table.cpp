@@ -1,8 +1,8 @@
 #include "summary/table.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <utility>
 
 #include "records/greek.hpp"
 #include "summary/markup.hpp"
@@ -12,51 +12,233 @@ namespace summary {
 
 namespace {
 
-constexpr int figure_decimals = 6;
+constexpr int figure_decimals = 6;  // every figure's field of the reports is fixed 15.6
 
-// The header row's names of the columns, in their order: the row's number,
-// name and sites, the cells of table_cells_of, then the degrees of freedom
-// of k_nu, the robust shares of the total variance, the coverage factor,
-// the confidence level and the marks.
-constexpr std::string_view header[] = {
-    "α/α", "Στοιχείο", "Θέσεις", "Μέση τιμή RANOVA", "Μέση τιμή ANOVA",
-    "Μέτρησης eu% RANOVA", "Μέτρησης RANOVA κάτω", "Μέτρησης RANOVA άνω",
-    "Μέτρησης ANOVA", "Μέτρησης ANOVA κάτω", "Μέτρησης ANOVA άνω", "Μέτρησης παράγοντας",
-    "k_ν", "Μέτρησης ANOVA k_ν", "Μέτρησης eu% RANOVA k_ν",
-    "Δειγματοληπτική RANOVA", "Δειγματοληπτική RANOVA κάτω", "Δειγματοληπτική RANOVA άνω",
-    "Δειγματοληπτική ANOVA", "Δειγματοληπτική ANOVA κάτω", "Δειγματοληπτική ANOVA άνω",
-    "Δειγματοληπτική παράγοντας", "Δειγματοληπτική % διασποράς μέτρησης",
-    "Αναλυτική RANOVA", "Αναλυτική RANOVA κάτω", "Αναλυτική RANOVA άνω",
-    "Αναλυτική ANOVA", "Αναλυτική ANOVA κάτω", "Αναλυτική ANOVA άνω",
-    "Αναλυτική παράγοντας", "Αναλυτική % διασποράς μέτρησης",
-    "ν_eff", "Γεωχημική % ολικής διασποράς", "Δειγματοληπτική % ολικής διασποράς",
-    "Αναλυτική % ολικής διασποράς", "Συντελεστής κάλυψης", "Επίπεδο εμπιστοσύνης %", "Σημάνσεις",
+void append_number(std::string& line, float v, int decimals) {
+    if (std::isnan(v)) {
+        line += "NaN";
+        return;
+    }
+    if (std::isinf(v)) {
+        line += v > 0 ? "inf" : "-inf";
+        return;
+    }
+    char text[number_capacity];
+    const int len = render_number(text, v, decimals);
+    std::replace(text, text + len, '.', ',');
+    line.append(text, static_cast<std::size_t>(len));
+}
+
+void append_integer(std::string& line, long long n) {
+    char text[48];
+    if (n < 0) line += '-';
+    line.append(text, static_cast<std::size_t>(render_decimal(text, n < 0 ? -n : n, 0)));
+}
+
+// --- the columns ------------------------------------------------------------------
+
+// What the fields of a row are made of.
+struct Source {
+    const Row& row;
+    Cell cells[table_cells];  // table_cells_of the row
+    int nsample;
+    float cf, cl;
 };
-static_assert(std::size(header) == 3 + table_cells + 7);
+
+using Field = void (*)(std::string& line, const Source& source);
+
+struct Column {
+    std::string_view header;
+    Field field;
+};
+
+template <int k>
+void cell(std::string& line, const Source& s) {
+    if (s.cells[k].exists) append_number(line, s.cells[k].v, figure_decimals);
+}
+
+template <Figure f>
+void figure(std::string& line, const Source& s) {
+    append_number(line, s.row.figure[f], figure_decimals);
+}
+
+void name(std::string& line, const Source& s) {
+    line += table_name_field(shown_name(s.row.field, s.row.written));
+}
+
+void nu_eff(std::string& line, const Source& s) {
+    if (!std::isnan(s.row.interval.k_nu)) append_number(line, static_cast<float>(s.row.interval.nu_eff), figure_decimals);
+}
+
+// The marks of the page as their symbols.
+void marks(std::string& line, const Source& s) {
+    const Marks m = marks_of(s.row);
+    const std::pair<bool, std::string_view> symbols[] = {
+        {m.unsettled, "↻"}, {m.nonpositive, "≤0"}, {m.differ, "≠"}, {m.few_sites, "↔"},
+        {m.not_a_number, "NaN"}, {m.staggered, "◐"}, {m.thousands, "χιλ."}};
+    bool first = true;
+    for (const auto& [on, symbol] : symbols) {
+        if (!on) continue;
+        if (!first) line += ' ';
+        line += symbol;
+        first = false;
+    }
+}
+
+// The columns in their order: a column keeps its place and its name, and a
+// new one is appended at the end (the README lists them).
+constexpr Column columns[] = {
+    {"α/α", +[](std::string& line, const Source& s) { append_integer(line, s.row.number); }},
+    {"Στοιχείο", name},
+    {"Θέσεις", +[](std::string& line, const Source& s) { append_integer(line, s.row.sites); }},
+    {"Μέση τιμή RANOVA", cell<0>},
+    {"Μέση τιμή ANOVA", cell<1>},
+    {"Μέτρησης eu% RANOVA", cell<2>},
+    {"Μέτρησης RANOVA κάτω (%)", cell<3>},
+    {"Μέτρησης RANOVA άνω (%)", cell<4>},
+    {"Μέτρησης ANOVA (%)", cell<5>},
+    {"Μέτρησης ANOVA κάτω (%)", cell<6>},
+    {"Μέτρησης ANOVA άνω (%)", cell<7>},
+    {"Μέτρησης παράγοντας", cell<8>},
+    {"k_ν", cell<9>},
+    {"Μέτρησης ANOVA k_ν (%)", cell<10>},
+    {"Μέτρησης eu% RANOVA k_ν", cell<11>},
+    {"Δειγματοληπτική RANOVA (%)", cell<12>},
+    {"Δειγματοληπτική RANOVA κάτω (%)", cell<13>},
+    {"Δειγματοληπτική RANOVA άνω (%)", cell<14>},
+    {"Δειγματοληπτική ANOVA (%)", cell<15>},
+    {"Δειγματοληπτική ANOVA κάτω (%)", cell<16>},
+    {"Δειγματοληπτική ANOVA άνω (%)", cell<17>},
+    {"Δειγματοληπτική παράγοντας", cell<18>},
+    {"Δειγματοληπτική % διασποράς μέτρησης", cell<19>},
+    {"Αναλυτική RANOVA (%)", cell<20>},
+    {"Αναλυτική RANOVA κάτω (%)", cell<21>},
+    {"Αναλυτική RANOVA άνω (%)", cell<22>},
+    {"Αναλυτική ANOVA (%)", cell<23>},
+    {"Αναλυτική ANOVA κάτω (%)", cell<24>},
+    {"Αναλυτική ANOVA άνω (%)", cell<25>},
+    {"Αναλυτική παράγοντας", cell<26>},
+    {"Αναλυτική % διασποράς μέτρησης", cell<27>},
+    {"ν_eff", nu_eff},
+    {"Γεωχημική % ολικής διασποράς", figure<geochemical_share>},
+    {"Δειγματοληπτική % ολικής διασποράς", figure<sampling_share>},
+    {"Αναλυτική % ολικής διασποράς", figure<analytical_share>},
+    {"Συντελεστής κάλυψης", +[](std::string& line, const Source& s) { append_number(line, s.cf, 2); }},
+    {"Επίπεδο εμπιστοσύνης %", +[](std::string& line, const Source& s) { append_number(line, s.cl, 2); }},
+    {"Σημάνσεις", marks},
+    {"Θέσεις αρχείου", +[](std::string& line, const Source& s) { append_integer(line, s.nsample); }},
+};
+static_assert(std::size(columns) == 3 + table_cells + 8);
+
+// --- the keep-as-text rule ----------------------------------------------------------
+
+// A letter in one form for comparing words: Latin and Greek capitals, the
+// Greek accents and diaeresis left out, final sigma as sigma; 0 for a
+// character that is no letter.
+char32_t folded_letter(char32_t c) {
+    if (c >= 'a' && c <= 'z') return c - 'a' + 'A';
+    if (c >= 'A' && c <= 'Z') return c;
+    switch (c) {
+        case U'ά': case U'Ά': return U'Α';
+        case U'έ': case U'Έ': return U'Ε';
+        case U'ή': case U'Ή': return U'Η';
+        case U'ί': case U'Ί': case U'ϊ': case U'Ϊ': case U'ΐ': return U'Ι';
+        case U'ό': case U'Ό': return U'Ο';
+        case U'ύ': case U'Ύ': case U'ϋ': case U'Ϋ': case U'ΰ': return U'Υ';
+        case U'ώ': case U'Ώ': return U'Ω';
+        case U'ς': return U'Σ';
+        default: break;
+    }
+    if (c >= U'α' && c <= U'ω') return c - U'α' + U'Α';
+    if (c >= U'Α' && c <= U'Ω') return c;
+    return 0;
+}
+
+// The words of dates and times in English and Greek (folded): months and
+// days of the week, whole and shortened, and the halves of the day.
+constexpr std::u32string_view date_words[] = {
+    U"JAN", U"FEB", U"MAR", U"APR", U"MAY", U"JUN", U"JUL", U"AUG", U"SEP", U"SEPT", U"OCT", U"NOV",
+    U"DEC", U"JANUARY", U"FEBRUARY", U"MARCH", U"APRIL", U"JUNE", U"JULY", U"AUGUST", U"SEPTEMBER",
+    U"OCTOBER", U"NOVEMBER", U"DECEMBER", U"MON", U"TUE", U"WED", U"THU", U"FRI", U"SAT", U"SUN",
+    U"MONDAY", U"TUESDAY", U"WEDNESDAY", U"THURSDAY", U"FRIDAY", U"SATURDAY", U"SUNDAY", U"AM", U"PM",
+    U"ΙΑΝ", U"ΦΕΒ", U"ΜΑΡ", U"ΑΠΡ", U"ΜΑΙ", U"ΙΟΥΝ", U"ΙΟΥΛ", U"ΑΥΓ", U"ΣΕΠ", U"ΟΚΤ", U"ΝΟΕ", U"ΔΕΚ",
+    U"ΙΑΝΟΥΑΡΙΟΣ", U"ΦΕΒΡΟΥΑΡΙΟΣ", U"ΜΑΡΤΙΟΣ", U"ΑΠΡΙΛΙΟΣ", U"ΜΑΙΟΣ", U"ΙΟΥΝΙΟΣ", U"ΙΟΥΛΙΟΣ",
+    U"ΑΥΓΟΥΣΤΟΣ", U"ΣΕΠΤΕΜΒΡΙΟΣ", U"ΟΚΤΩΒΡΙΟΣ", U"ΝΟΕΜΒΡΙΟΣ", U"ΔΕΚΕΜΒΡΙΟΣ", U"ΙΑΝΟΥΑΡΙΟΥ",
+    U"ΦΕΒΡΟΥΑΡΙΟΥ", U"ΜΑΡΤΙΟΥ", U"ΑΠΡΙΛΙΟΥ", U"ΜΑΙΟΥ", U"ΙΟΥΝΙΟΥ", U"ΙΟΥΛΙΟΥ", U"ΑΥΓΟΥΣΤΟΥ",
+    U"ΣΕΠΤΕΜΒΡΙΟΥ", U"ΟΚΤΩΒΡΙΟΥ", U"ΝΟΕΜΒΡΙΟΥ", U"ΔΕΚΕΜΒΡΙΟΥ", U"ΚΥΡ", U"ΔΕΥ", U"ΤΡΙ", U"ΤΕΤ",
+    U"ΠΕΜ", U"ΠΑΡ", U"ΣΑΒ", U"ΚΥΡΙΑΚΗ", U"ΔΕΥΤΕΡΑ", U"ΤΡΙΤΗ", U"ΤΕΤΑΡΤΗ", U"ΠΕΜΠΤΗ", U"ΠΑΡΑΣΚΕΥΗ",
+    U"ΣΑΒΒΑΤΟ", U"ΠΜ", U"ΜΜ"};
+
+constexpr std::u32string_view truth_words[] = {U"TRUE", U"FALSE", U"ΑΛΗΘΕΣ", U"ΨΕΥΔΕΣ"};
+
+bool is_digit(char32_t c) { return c >= '0' && c <= '9'; }
+bool is_blank(char32_t c) { return c == ' ' || c == 0xA0; }
+
+// The signs that numbers, dates and times hold.
+bool is_number_sign(char32_t c) {
+    return std::u32string_view(U".,:/-+()%$€£¥").find(c) != std::u32string_view::npos;
+}
 
 }  // namespace
 
 std::string table_number(float v, int decimals) {
-    if (std::isnan(v)) return "NaN";
-    if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
-    char text[number_capacity];
-    std::string out(text, static_cast<std::size_t>(render_number(text, v, decimals)));
-    for (char& c : out)
-        if (c == '.') c = ',';
-    return out;
+    std::string text;
+    append_number(text, v, decimals);
+    return text;
+}
+
+bool read_as_value(std::u32string_view text) {
+    if (!text.empty() && std::u32string_view(U"=+-@\t").find(text[0]) != std::u32string_view::npos) return true;
+    // The text without blanks, its letters folded.
+    std::u32string t;
+    for (const char32_t c : text)
+        if (!is_blank(c)) t += folded_letter(c) != 0 ? folded_letter(c) : c;
+    for (const std::u32string_view word : truth_words)
+        if (t == word) return true;
+    bool digit = false;
+    for (std::size_t i = 0; i < t.size();) {
+        if (is_digit(t[i])) {
+            digit = true;
+            ++i;
+            continue;
+        }
+        if (is_number_sign(t[i])) {
+            ++i;
+            continue;
+        }
+        if (folded_letter(t[i]) == 0) return false;  // a character of no number, date or time
+        std::size_t end = i;
+        while (end < t.size() && folded_letter(t[end]) != 0) ++end;
+        const std::u32string_view word(t.data() + i, end - i);
+        const char32_t before = i > 0 ? t[i - 1] : 0, after = end < t.size() ? t[end] : 0;
+        const bool exponent = word == U"E" && (is_digit(before) || before == '.') &&
+                              (is_digit(after) || after == '+' || after == '-');
+        const bool date_and_time = word == U"T" && is_digit(before) && is_digit(after);
+        if (!exponent && !date_and_time && std::find(std::begin(date_words), std::end(date_words), word) ==
+                                               std::end(date_words))
+            return false;
+        i = end;
+    }
+    return digit;
+}
+
+std::string table_text_field(std::string_view utf8) {
+    std::string text;
+    if (read_as_value(greek::utf8_characters(utf8))) text += '\'';
+    bool quoted = false;
+    for (const char b : utf8) {
+        const auto byte = static_cast<unsigned char>(b);
+        quoted |= b == ';' || b == '"' || byte < 0x20 || byte == 0x7F;
+        if (b == '"') text += '"';
+        text += b;
+    }
+    return quoted ? '"' + text + '"' : text;
 }
 
 std::string table_name_field(std::u32string_view name) {
-    std::string text;
-    bool quoted = false;
-    for (const char32_t c : name) {
-        quoted |= c == ';' || c == '"' || c < 0x20 || c == 0x7F;
-        if (c == '"') text += '"';
-        greek::append_utf8(c, text);
-    }
-    if (!name.empty() && (name[0] == '=' || name[0] == '+' || name[0] == '-' || name[0] == '@' || name[0] == '\t'))
-        text.insert(0, 1, '\'');
-    return quoted ? '"' + text + '"' : text;
+    std::string utf8;
+    for (const char32_t c : name) greek::append_utf8(c, utf8);
+    return table_text_field(utf8);
 }
 
 std::string table_name_field(std::string_view cp1253) {
@@ -68,48 +250,20 @@ std::string table_name_field(std::string_view cp1253) {
 void write_table(records::Channel& to, std::span<const Row> rows, int nsample, float cf, float cl) {
     const records::Where where = records::Where::current();
     std::string line = "\xEF\xBB\xBF";
-    for (std::size_t k = 0; k < std::size(header); ++k) {
-        if (k > 0) line += ';';
-        line += header[k];
+    for (const Column& column : columns) {
+        if (&column != columns) line += ';';
+        line += column.header;
     }
     line += "\r\n";
     to.put(line, where);
     for (const Row& row : rows) {
-        line = std::to_string(row.number);
-        line += ';';
-        line += table_name_field(shown_name(row.field, row.written));
-        line += ';';
-        line += std::to_string(row.sites);
-        Cell cells[table_cells];
-        table_cells_of(row, cells);
-        for (const Cell& cell : cells) {
-            line += ';';
-            if (cell.exists) line += table_number(cell.v, figure_decimals);
+        Source source{row, {}, nsample, cf, cl};
+        table_cells_of(row, source.cells);
+        line.clear();
+        for (const Column& column : columns) {
+            if (&column != columns) line += ';';
+            column.field(line, source);
         }
-        line += ';';
-        if (!std::isnan(row.interval.k_nu)) line += table_number(static_cast<float>(row.interval.nu_eff), figure_decimals);
-        for (const Figure share : {geochemical_share, sampling_share, analytical_share}) {
-            line += ';';
-            line += table_number(row.figure[share], figure_decimals);
-        }
-        line += ';';
-        line += table_number(cf, 2);
-        line += ';';
-        line += table_number(cl, 2);
-        line += ';';
-        const Marks marks = marks_of(row);
-        std::string symbols;
-        for (const auto& [on, symbol] : {std::pair{marks.unsettled, "↻"}, std::pair{marks.nonpositive, "≤0"},
-                                         std::pair{marks.differ, "≠"}, std::pair{marks.few_sites, "↔"},
-                                         std::pair{marks.not_a_number, "NaN"}})
-            if (on) (symbols += symbols.empty() ? "" : " ") += symbol;
-        if (marks.lost_sites) {
-            (symbols += symbols.empty() ? "" : " ") += std::to_string(row.sites);
-            (symbols += '/') += std::to_string(nsample);
-        }
-        if (marks.staggered) (symbols += symbols.empty() ? "" : " ") += "◐";
-        if (marks.thousands) (symbols += symbols.empty() ? "" : " ") += "χιλ.";
-        line += symbols;
         line += "\r\n";
         to.put(line, where);
     }

@@ -1,20 +1,30 @@
 // The results page in a real browser: the program runs on the example data
 // and on end-to-end fixtures, and headless Chromium opens each page it
-// leaves. Every page must load with no console error and no request for
-// anything but itself; its table must hold one row per variable with the
-// figures of resultsX.txt (read here from the text report, code page 1253),
-// the two shares of the measurement variance derived from its variances,
-// and the marks that those figures call for; every bar and mark of its
-// charts must lie where its value puts it on the chart's scale; clicking a
-// column header must sort the rows, and the chart rows with them, and a
-// second click reverse them. The results table resultsX.csv that the run
-// leaves beside the page must hold the page's figures row for row, the
-// intervals and k_nu included, and every interval's whisker in the charts
-// must reach from its lower to its upper bound on the chart's scale. The pages of the example data and of two
-// fixtures are saved as PNG files in the output folder (at most 1600 pixels
-// of each).
+// leaves. Every page must load with no console error, no request for
+// anything but itself and no handler or script but its own (names stay
+// inert). Its summary and its full table must hold one row per analysed
+// variable with the figures of resultsX.txt (read here from the text
+// report, code page 1253) by the page's rounding rule, the two shares of the
+// measurement variance derived from its variances, the sites, and the marks
+// those figures call for; the results table resultsX.csv beside it must hold
+// the same rows at the reports' precision, every text kept as text. Every
+// bar, mark and whisker of the charts must lie where its value puts it on
+// the chart's scale, and every chart row must name its variable, level and
+// figures. Clicking a column header must sort both tables and the charts,
+// and a second click reverse them. No number a reader sees has a decimal
+// point, and the page script's pageNumber gives the texts of the table of
+// page numbers (fixtures/page_numbers.txt), as the program does.
 //
-// usage: node page_in_browser_test.mjs --program PROGRAM --fixtures DIR --examples DIR --out DIR
+// In windows of 1366 x 900 and 390 x 800 the pages of the example data and
+// of a few fixtures must be no wider than the window, with nothing but the
+// full table's box scrolling sideways, the summary's last column in view at
+// 1366 and the name column in view when the full table's box scrolls; the
+// first screen of each is saved as a PNG in the output folder. Printed by
+// Chromium (with poppler's pdfinfo and pdftotext, where installed) the
+// example's page takes at most 2 A4 pages, and every summary row of a
+// 60-variable page lies on one page.
+//
+// usage: node page_in_browser_test.mjs --program PROGRAM --fixtures DIR --examples DIR --numbers FILE --out DIR
 // Exits 77 (skipped) when no Chromium is installed (CHROMIUM names another).
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
@@ -22,6 +32,8 @@ import os from "node:os";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 import { Browser } from "./browser.mjs";
+import { havePoppler, pdfPageTexts, pdfPages, printToPdf, readWindow } from "./page_layout.mjs";
+import { readNumberTable, referenceNumber } from "./page_numbers.mjs";
 
 const skipped = 77;
 
@@ -206,7 +218,7 @@ const upper737 = String.fromCodePoint(
 const decode737 = (bytes) =>
   Array.from(bytes, (b) => (b < 0x80 ? String.fromCharCode(b) : upper737[b - 0x80])).join("");
 
-// The page's columns of the report's figures (variable.fields, in order).
+// The table's columns of the report's figures (variable.fields, in order).
 const fieldColumns = [3, 4, 5, 8, 11, 15, 18, 21, 22, 23, 26, 29, 30];
 
 // A name of code page 1253 as the console shows it: a character that code
@@ -236,9 +248,11 @@ function unsettledNames(lines) {
   return names;
 }
 
-// The marks a row must carry, from the report's figures, the data's values,
-// the console's notices, the row's intervals and the sites the variable lost.
-function expectedMarks(variable, nonpositive, unsettled, cells, sites, staggered, thousands) {
+// The marks a row must carry, as the table writes their symbols: from the
+// report's figures, the data's values, the console's notices, the robust
+// interval of measurement (the table's fields, decimal points) and the
+// design.
+function expectedMarks(variable, nonpositive, unsettled, fields, staggered, thousands) {
   const marks = [];
   if (unsettled) marks.push("↻");
   if (nonpositive) marks.push("≤0");
@@ -248,8 +262,8 @@ function expectedMarks(variable, nonpositive, unsettled, cells, sites, staggered
     if (hi > 1.5 * lo) marks.push("≠");
   }
   // The robust interval of measurement beyond twice its point value.
-  const [lower, upper] = [Number(cells[6]), Number(cells[7])];
-  if (Number.isFinite(robust) && Number.isFinite(lower) && Number.isFinite(upper) &&
+  const [lower, upper] = [Number(fields[6]), Number(fields[7])];
+  if (fields[6] !== "" && Number.isFinite(robust) && Number.isFinite(lower) && Number.isFinite(upper) &&
       Math.max(Math.abs(lower), Math.abs(upper)) > 2 * Math.abs(robust)) marks.push("↔");
   // The figures of the report on the page: the shares of the measurement
   // variance, which no report prints, do not count.
@@ -257,11 +271,15 @@ function expectedMarks(variable, nonpositive, unsettled, cells, sites, staggered
                    ...Object.values(variable.shares)];
   if (figures.some((f) => f !== null && !f.includes("*") && !Number.isFinite(Number(f))))
     marks.push("NaN");
-  if (sites !== null) marks.push(sites);
   if (staggered) marks.push("◐");
   if (thousands) marks.push("χιλ.");
-  return marks.join(" ");
+  return marks;
 }
+
+// The page's label of each mark, in the page's order: the warnings, then
+// the design.
+const markLabels = { "↻": "↻ χωρίς σύγκλιση", "≤0": "τιμές ≤ 0", "≠": "≠ RANOVA/ANOVA", "↔": "↔ ευρύ διάστημα",
+                     NaN: "μη αριθμοί", "χιλ.": "χιλ. διαχωριστικό", "◐": "◐ μη ισορροπημένος" };
 
 // Every variable of the work file ANOV.TXT, which holds every value as the
 // program read it, four to a site, a missing value as the null 1*: its name
@@ -306,9 +324,9 @@ function checkNumberedFiles(name, page, shown, files) {
 }
 
 // Whether a variable is analysed: one that lost sites needs two sites of its
-// design.
+// design. The page and the table show it where the file has 2 sites or more.
 const analysed = (w) => w.lost === 0 || w.used >= 2;
-
+const onPage = (w, counts) => counts.sites >= 2 && analysed(w);
 // --- checks ------------------------------------------------------------------------
 
 let passed = 0, failed = 0;
@@ -321,126 +339,269 @@ function check(condition, what) {
   }
 }
 
-// The page's own reading of its table and charts.
+// The page's own reading of its tables and charts. A cell of marks reads as
+// its labels separated by " | ".
 const readPage = `(() => {
   const text = (e) => e.textContent;
-  const rows = Array.from(document.querySelectorAll("#t tbody tr"), (tr) =>
-    Array.from(tr.cells, (td, k) => k === 2
-      ? Array.from(td.querySelectorAll(".mk"), text).join(" ") : text(td)));
-  const skipped = Array.from(document.querySelectorAll("#na li"), text);
-  const numbered = Array.from(document.querySelectorAll("#nf li"), text);
-  const run = Array.from(document.querySelectorAll("dl dd"), text);
-  const chart = document.getElementById("c");
-  if (!chart) return { rows, skipped, numbered, run, bars: [], table: !!document.getElementById("t") };
-  const bars = Array.from(chart.querySelectorAll("g.v"), (g) => ({
-    y: g.transform.baseVal.getItem(0).matrix.f,
-    name: text(g.querySelector("text.nm")),
-    rects: Array.from(g.querySelectorAll("rect:not(.o)"), (r) => ({
-      cls: r.getAttribute("class"), x: r.x.baseVal.value, width: r.width.baseVal.value,
-      drawn: r.getBBox().width, title: text(r.querySelector("title")) })),
-    marks: Array.from(g.querySelectorAll("path.k"), (p) => ({
-      x: p.getBBox().x + p.getBBox().width / 2, title: text(p.querySelector("title")) })),
-    unshown: Array.from(g.querySelectorAll("text.na"), (t) => text(t.querySelector("title"))),
-    whiskers: Array.from(g.querySelectorAll("path.w, path.wk"), (p) => ({
-      cls: p.getAttribute("class"), x: p.getBBox().x, width: p.getBBox().width,
-      title: text(p.querySelector("title")) })),
-  }));
-  return { rows, skipped, numbered, bars, run, top: Number(chart.dataset.top), x: chart.dataset.x.split(" ").map(Number),
-           w: Number(chart.dataset.w), table: true };
+  const cellsOf = (tr) => Array.from(tr.cells, (td) => td.classList.contains("mks")
+    ? Array.from(td.querySelectorAll(".mk"), text).join(" | ") : text(td));
+  const groups = (svg) => Array.from(svg.children).filter((g) => g.tagName === "g");
+  const charts = Array.from(document.querySelectorAll("div.rows"), (chart) => {
+    const blocks = Array.from(chart.children), size = groups(blocks[0]).length;
+    return {
+      id: chart.id, top: Number(chart.dataset.top), x: Number(chart.dataset.x), w: Number(chart.dataset.w),
+      rows: blocks.flatMap((block, b) => groups(block).map((g) => ({
+        y: b * size * 16 + g.transform.baseVal.getItem(0).matrix.f,
+        title: text(g.querySelector("title")),
+        name: text(g.querySelector("text:not(.na)")),
+        rects: Array.from(g.querySelectorAll("rect:not(.o)"), (r) => ({
+          cls: r.getAttribute("class"), x: r.x.baseVal.value, width: r.width.baseVal.value, drawn: r.getBBox().width })),
+        marks: Array.from(g.querySelectorAll("path.k"), (p) => p.getBBox().x + p.getBBox().width / 2),
+        unshown: Array.from(g.querySelectorAll("text.na"), text),
+        whiskers: Array.from(g.querySelectorAll("path.w, path.wk"), (p) => ({
+          cls: p.getAttribute("class"), x: p.getBBox().x, width: p.getBBox().width })),
+        beyond: g.querySelectorAll("path.x").length,
+      }))),
+    };
+  });
+  const handlers = Array.from(document.querySelectorAll("*")).filter((e) =>
+    Array.from(e.attributes).some((a) => a.name.startsWith("on"))).length;
+  const seen = [document.body.innerText, ...Array.from(document.querySelectorAll("svg text, svg title"), text)];
+  return {
+    summary: Array.from(document.querySelectorAll("#s tbody tr"), cellsOf),
+    full: Array.from(document.querySelectorAll("#t tbody tr"), cellsOf),
+    skipped: Array.from(document.querySelectorAll("#na li"), text),
+    numbered: Array.from(document.querySelectorAll("#nf li"), text),
+    run: Array.from(document.querySelectorAll("dl.run dd"), text),
+    charts, handlers, scripts: document.scripts.length, seen: seen.join("\\n"),
+    explained: Array.from(document.querySelectorAll("ul.marks li"), (li) => li.id),
+  };
 })()`;
 
-const valueOf = (title) => Number(title.slice(title.lastIndexOf(" ") + 1).replace("%", ""));
-const labelOf = (title) => title.slice(0, title.lastIndexOf(" "));
-const near = (a, b) => Math.abs(a - b) <= 0.011;
+// The order of the rows only, for the sorting: the tables' cells and each
+// chart row's tooltip and place.
+const readOrder = `(() => {
+  const text = (e) => e.textContent;
+  const cellsOf = (tr) => Array.from(tr.cells, text);
+  const groups = (svg) => Array.from(svg.children).filter((g) => g.tagName === "g");
+  return {
+    summary: Array.from(document.querySelectorAll("#s tbody tr"), cellsOf),
+    full: Array.from(document.querySelectorAll("#t tbody tr"), cellsOf),
+    charts: Array.from(document.querySelectorAll("div.rows"), (chart) => {
+      const blocks = Array.from(chart.children), size = groups(blocks[0]).length;
+      return { rows: blocks.flatMap((block, b) => groups(block).map((g) => ({
+        y: b * size * 16 + g.transform.baseVal.getItem(0).matrix.f, title: text(g.querySelector("title")) }))) };
+    }),
+  };
+})()`;
 
-// The run's figures on the page: every analysed variable (shown) a row with
-// the figures of its report, numbered by its place in the data file, and
-// every variable not analysed in the list of those.
-function checkFigures(name, page, report, shown, skipped, counts, unsettled, thousands, dataName) {
-  check(page.rows.length === report.length, `${name}: ${page.rows.length} table rows for ${report.length} variables`);
-  check(page.bars.length === report.length, `${name}: ${page.bars.length} chart rows for ${report.length} variables`);
-  check(report.length === shown.length, `${name}: ${report.length} reports for ${shown.length} analysed variables`);
+const near = (a, b) => Math.abs(a - b) <= 0.011;
+const point = (field) => field.replace(",", ".");
+// A field of the table as a number: NaN for NaN and for an empty field.
+const num = (field) => (field === "inf" ? Infinity : field === "-inf" ? -Infinity : field === "" ? NaN : Number(point(field)));
+
+// Whether a cell of the page shows, by the page's rule with `digits`
+// significant digits, the float that a field of the table stands for (the
+// reports' 6 decimals, a decimal comma): exactly where the field names one
+// float; else a value within the field's rounding, with the rule's digits.
+function agrees(cell, field, digits) {
+  if (field === "") return cell === "—";
+  const special = { NaN: "—", inf: "∞", "-inf": "-∞" };
+  if (field in special) return cell === special[field];
+  const text = point(field), v = Number(text), x = Math.fround(v);
+  if (fixed(x, 6) === text && fixed(nextFloat(x, false), 6) !== text && fixed(nextFloat(x, true), 6) !== text)
+    return cell === referenceNumber(x, digits);
+  if (cell === "0") return Math.abs(v) <= 5e-7;
+  const [integer, fraction = ""] = cell.replace(/^-/, "").split(",");
+  const significant = (integer + fraction).replace(/^0+/, "").length;
+  const integerDigits = integer === "0" ? 0 : integer.length;
+  return /^-?\d+(,\d+)?$/.test(cell) && significant === Math.max(digits, integerDigits) &&
+         Math.abs(Number(point(cell)) - v) <= 5e-7 + 0.5 * 10 ** -fraction.length;
+}
+
+// The full table's columns: the table's column of each figure, and its digits.
+const csvColumn = (c) => (c <= 12 ? c - 1 : c === 13 ? 31 : c - 2);
+const digitsOf = (c) => (c <= 5 ? 4 : 3);
+
+// The levels of the charts: the full table's columns of the robust and the
+// classical figure (each followed by its interval's bounds).
+const levels = [
+  { chart: "c1", word: "μέτρηση", robust: 6, classical: 9 },
+  { chart: "c2", word: "δειγματοληψία", robust: 17, classical: 20 },
+  { chart: "c3", word: "ανάλυση", robust: 25, classical: 28 },
+];
+
+// The run at the top of the page.
+function checkRun(name, page, report, counts, dataName) {
   check(page.run[0] === dataName, `${name}: data file ${page.run[0]}`);
   check(page.run[1] === String(counts.sites), `${name}: sites ${page.run[1]} for ${counts.sites}`);
   check(page.run[2] === String(counts.variables), `${name}: variables ${page.run[2]}`);
-  check(page.skipped.length === skipped.length &&
-        skipped.every((w, i) => inReports(page.skipped[i]) === `${w.shownName}: πλήρεις θέσεις ${w.complete} από ${counts.sites}`),
-        `${name}: not analysed ${page.skipped.join("; ")}`);
-  check(page.table === report.length > 0, `${name}: a table ${page.table} for ${report.length} variables`);
-  const first = report[0] ?? { cf: page.run[3], cl: page.run[4].replace("%", "") };
+  check(page.run[4].endsWith("\u00A0%"), `${name}: confidence level ${page.run[4]}`);
+  if (report.length === 0) return;
   for (const [k, label] of [[3, "cf"], [4, "cl"]]) {
-    const fromReport = first[label];
-    const onPage = page.run[k].replace("%", "");
-    check(fromReport.includes("*") || Number(onPage) === Number(fromReport),
-          `${name}: ${label} ${onPage} for ${fromReport}`);
+    const fromReport = report[0][label], onPage = Number(point(page.run[k].replace("\u00A0%", "")));
+    check(fromReport.includes("*") || Math.abs(onPage - Number(fromReport)) <= 0.005 + 1e-9,
+          `${name}: ${label} ${page.run[k]} for ${fromReport}`);
   }
-  report.forEach((variable, i) => {
-    const cells = page.rows[i];
-    const where = `${name}, row ${i + 1}`;
-    const work = shown[i];
-    check(cells[0] === String(work.number), `${where}: number ${cells[0]} for ${work.number}`);
-    check(inReports(cells[1]) === variable.name && work.shownName === variable.name, `${where}: name ${cells[1]} for ${variable.name}`);
-    check(variable.sites === String(work.used), `${where}: the report's sites ${variable.sites} for ${work.used}`);
-    check(cells.length === 31, `${where}: ${cells.length} cells`);
-    checkSharesOfMeasurement(where, cells, variable);
-    variable.fields.forEach((field, k) => {
-      const column = fieldColumns[k], cell = cells[column];
-      if (field === null) return;
-      if (/^\*+$/.test(field)) {
-        check(/^-?\d+\.\d+$/.test(cell) && cell.length > field.length,
-              `${where}, column ${column}: ${cell} where the report overflows`);
-      } else {
-        check(cell === field.trim(), `${where}, column ${column}: ${cell} for ${field.trim()}`);
-      }
-    });
-    const marks = expectedMarks(variable, work.nonpositive, unsettled.has(onConsole(work.name)), cells,
-                                work.used < counts.sites ? `${work.used}/${counts.sites}` : null, work.staggered,
-                                thousands.has(onConsole(work.name)));
-    check(cells[2] === marks, `${where}: marks "${cells[2]}" for "${marks}"`);
-  });
 }
 
-// Every bar as long as its value on the scale, every classical mark where its
-// value lies; the values in the titles are those of the table, and for the
-// shares of the total variance those of the report's R6.
-function checkCharts(name, page, report, shown) {
-  if (report.length === 0) return;
-  const { top, x: panelX, w } = page;
-  check(top > 0 && w > 0 && panelX.length === 4, `${name}: chart scale ${top}, ${w}, ${panelX}`);
-  const at = (v, scale) => (v <= 0 ? 0 : v >= scale ? w : (v / scale) * w);
-  const robustCell = { "Μέτρησης": 5, "Δειγματοληπτική": 15, "Αναλυτική": 23 };
-  const panelOf = { "Μέτρησης": 1, "Δειγματοληπτική": 2, "Αναλυτική": 3 };
-  page.bars.forEach((bar, i) => {
-    const cells = page.rows.find((r) => r[0] === String(shown[i].number));
-    const where = `${name}, chart row ${i + 1}`;
-    check(bar.name === cells[1], `${where}: name ${bar.name}`);
-    let shareX = panelX[0];
-    for (const r of bar.rects) {
-      const label = labelOf(r.title), v = valueOf(r.title);
-      if (r.cls.startsWith("s")) {
-        check(r.title.endsWith(` ${report[i].shares[label].trim()}%`), `${where}: share title ${r.title}`);
-        check(near(r.x, shareX) && near(r.width, at(v, 100)) && near(r.drawn, r.width),
-              `${where}: share ${label} ${v} at ${r.x} width ${r.width}`);
-        shareX += r.width;
+// The rows of both tables and of the results table: every variable the
+// page shows, numbered by its place in the data file, with the figures of
+// its report; every other listed as not analysed with its reason.
+function checkRows(name, page, table, report, work, counts, unsettled, thousands) {
+  const rows = work.filter((w) => onPage(w, counts));
+  const listed = work.filter((w) => !onPage(w, counts));
+  check(report.length === work.filter(analysed).length, `${name}: ${report.length} reports`);
+  check(page.summary.length === rows.length && page.full.length === rows.length,
+        `${name}: ${page.summary.length} and ${page.full.length} rows for ${rows.length} variables`);
+  check(table.length === rows.length + 1, `${name}: ${table.length - 1} table rows`);
+  const reason = (w) => counts.sites === 0 ? "το αρχείο δεν έχει καμία θέση"
+    : counts.sites < 2 ? `το αρχείο έχει μόνο ${counts.sites} θέση`
+    : `κενά κελιά, πλήρεις θέσεις ${w.complete} από ${counts.sites}`;
+  check(page.skipped.map(inReports).join("\n") === listed.map((w) => `${w.shownName}: ${reason(w)}`).join("\n"),
+        `${name}: not analysed ${page.skipped.join("; ")}`);
+  check(table[0].length === 39 && table[0][0] === "α/α" && table[0][12] === "k_ν" && table[0][38] === "Θέσεις αρχείου",
+        `${name}: table header ${table[0]}`);
+  const explained = new Set(page.explained);
+  rows.forEach((w, i) => {
+    const variable = report[work.filter(analysed).indexOf(w)];
+    const cells = page.full[i], summary = page.summary[i], fields = table[i + 1];
+    const where = `${name}, row ${i + 1}`;
+    check(cells.length === 33 && summary.length === 9 && fields.length === 39,
+          `${where}: ${cells.length}, ${summary.length} and ${fields.length} cells`);
+    check(cells[0] === String(w.number) && fields[0] === cells[0], `${where}: number ${cells[0]} for ${w.number}`);
+    check(inReports(cells[1]) === variable.name && w.shownName === variable.name, `${where}: name ${cells[1]} for ${variable.name}`);
+    const guarded = fields[1].startsWith("'") && fields[1].slice(1) === shown(cells[1]) &&
+                    /^[=+\-@\t]|\d|^(true|false|αληθ[εέ]ς|ψευδ[εέ]ς)$/i.test(cells[1]);
+    check(shown(fields[1]) === cells[1] || guarded, `${where}: table name ${fields[1]} for ${cells[1]}`);
+    check(variable.sites === String(w.used), `${where}: the report's sites ${variable.sites} for ${w.used}`);
+    const sites = w.used < counts.sites ? `${w.used} από ${counts.sites}` : `${w.used}`;
+    check(cells[2] === sites && summary[2] === sites, `${where}: sites ${cells[2]} for ${sites}`);
+    check(fields[2] === String(w.used) && fields[38] === String(counts.sites), `${where}: table sites ${fields[2]}, ${fields[38]}`);
+
+    // The table at the reports' precision: their figures as they print them,
+    // the derived shares from their variances, the shares of the total
+    // variance, the coverage factor and the confidence level.
+    const pointed = fields.map(point);
+    variable.fields.forEach((field, k) => {
+      const column = fieldColumns[k];
+      if (field === null) return;
+      if (/^\*+$/.test(field)) {
+        check(/^-?\d+,\d{6}$/.test(fields[column]) && fields[column].length > field.length,
+              `${where}, table column ${column}: ${fields[column]} where the report overflows`);
       } else {
-        const [level, analysis] = label.split(" ");
-        check(analysis === "RANOVA" && r.title.endsWith(`${cells[robustCell[level]]}%`), `${where}: bar title ${r.title}`);
-        check(near(r.x, panelX[panelOf[level]]) && near(r.width, at(v, top)) && near(r.drawn, r.width),
-              `${where}: bar ${label} ${v} at ${r.x} width ${r.width} on a scale to ${top}`);
+        const asReport = { NaN: "NaN", inf: "Infinity", "-inf": "-Infinity" }[fields[column]] ?? pointed[column];
+        check(asReport === field.trim(), `${where}, table column ${column}: ${fields[column]} for ${field.trim()}`);
       }
-    }
-    for (const m of bar.marks) {
-      const label = labelOf(m.title), v = valueOf(m.title);
-      const [level, analysis] = label.split(" ");
-      check(analysis === "ANOVA" && m.title.endsWith(`${cells[robustCell[level] + 3]}%`), `${where}: mark title ${m.title}`);
-      check(near(m.x, panelX[panelOf[level]] + at(v, top)), `${where}: mark ${label} ${v} at ${m.x}`);
-    }
-    // Every robust value is a bar or, when no bar can show it, its word.
-    const robustShown = bar.rects.filter((r) => r.cls.startsWith("u")).length +
-                        bar.unshown.filter((t) => t.includes("RANOVA")).length;
-    check(robustShown === 3, `${where}: ${robustShown} robust uncertainties shown`);
-    for (const t of bar.unshown) check(!(valueOf(t) >= 0), `${where}: ${t} not drawn`);
+    });
+    checkSharesOfMeasurement(where, pointed, variable);
+    Object.values(variable.shares).forEach((share, k) =>
+      check(share.includes("*") || pointed[32 + k] === share.trim(), `${where}: share ${fields[32 + k]}`));
+    check((variable.cf.includes("*") || pointed[35] === variable.cf) && (variable.cl.includes("*") || pointed[36] === variable.cl),
+          `${where}: cf and cl ${fields[35]} ${fields[36]}`);
+    check(fields[31] === "" ? fields[12] === "" : Number(pointed[31]) > 0, `${where}: nu_eff ${fields[31]}`);
+
+    // The page's cells by the page's rule from the table's fields.
+    for (let c = 4; c < 33; ++c)
+      check(agrees(cells[c], fields[csvColumn(c)], digitsOf(c)),
+            `${where}, column ${c}: ${cells[c]} for ${fields[csvColumn(c)]}`);
+    // The summary: eu% and its interval, the sampling and the analytical
+    // part, the classical figure, as the full table shows them.
+    const interval = fields[6] === "" ? "—" : `${cells[7]} – ${cells[8]}`;
+    const expected = [cells[0], cells[1], cells[2], cells[6], interval, cells[17], cells[25], cells[9]];
+    check(summary.slice(0, 8).join("|") === expected.join("|"), `${where}: summary ${summary.join("|")}`);
+
+    const marks = expectedMarks(variable, w.nonpositive, unsettled.has(onConsole(w.name)), pointed, w.staggered,
+                                thousands.has(onConsole(w.name)));
+    check(fields[37] === marks.join(" "), `${where}: table marks "${fields[37]}" for "${marks.join(" ")}"`);
+    const labels = Object.keys(markLabels).filter((m) => marks.includes(m)).map((m) => markLabels[m]).join(" | ");
+    check(cells[3] === labels && summary[8] === labels, `${where}: marks "${cells[3]}" for "${labels}"`);
   });
+  const staggered = rows.some((w) => w.staggered), lost = rows.some((w) => w.used < counts.sites);
+  const separated = rows.some((w) => thousands.has(onConsole(w.name)));
+  if (rows.length > 0)
+    check(["m1", "m2", "m3", "m4", "m5"].every((id) => explained.has(id)) && explained.has("m6") === staggered &&
+          explained.has("m7") === lost && explained.has("m8") === separated, `${name}: the legend explains ${page.explained}`);
+}
+
+// Every bar as long as its value on the scale, every classical mark and
+// whisker where its values lie (the table's fields), every row naming its
+// variable, its level and its figures as the full table shows them.
+function checkCharts(name, page, table) {
+  if (page.full.length === 0) {
+    check(page.charts.length === 0, `${name}: ${page.charts.length} charts without a variable`);
+    return;
+  }
+  check(page.charts.map((c) => c.id).join() === "c0,c1,c2,c3", `${name}: charts ${page.charts.map((c) => c.id)}`);
+  const at = (v, top, w) => (v <= 0 ? 0 : v >= top ? w : (v / top) * w);
+  const [shares, ...uncertainties] = page.charts;
+  check(shares.top === 100 && shares.x === 122 && shares.w === 200, `${name}: shares scale ${shares.top}`);
+  const top = uncertainties[0].top;
+  check(uncertainties.every((c) => c.top === top && c.x === 122 && c.w === 200), `${name}: one scale ${top}`);
+  let largest = 0;
+  page.full.forEach((cells, i) => {
+    const fields = table[i + 1], where = `${name}, chart row ${i + 1}`;
+    for (const chart of page.charts) {
+      const row = chart.rows[i];
+      check(chart.rows.length === page.full.length && row.name === cells[1] && row.y === i * 16,
+            `${where}, ${chart.id}: ${row.name} at ${row.y}`);
+    }
+    // The shares of the total variance, stacked.
+    const row = shares.rows[i], values = [32, 33, 34].map((k) => num(fields[k]));
+    const words = Array.from(row.title.matchAll(/(γεωχημική|δειγματοληπτική|αναλυτική) (\S+) %/g), (m) => m[2]);
+    check(row.title.startsWith(`${cells[1]}: γεωχημική `) && row.title.endsWith(" % της ολικής διασποράς") &&
+          words.length === 3 && words.every((t, k) => agrees(t, fields[32 + k], 3)), `${where}: ${row.title}`);
+    if (values.some(Number.isNaN)) {
+      check(row.rects.length === 0 && row.unshown.join() === "—", `${where}: shares not drawn`);
+    } else {
+      let x = 122;
+      row.rects.forEach((r, k) => {
+        check(r.cls === `s${k + 1}` && near(r.x, x) && near(r.width, at(values[k], 100, 200)) && near(r.drawn, r.width),
+              `${where}: share ${k} at ${r.x} width ${r.width} for ${values[k]}`);
+        x += r.width;
+      });
+      check(row.rects.length === 3, `${where}: ${row.rects.length} shares`);
+    }
+    // The three uncertainties on the common scale.
+    levels.forEach((level, k) => {
+      const row = uncertainties[k].rows[i], chart = uncertainties[k].id;
+      const value = (c) => num(fields[csvColumn(c)]);
+      const interval = (c) => (fields[csvColumn(c + 1)] === "" ? "" : ` (διάστημα ${cells[c + 1]} – ${cells[c + 2]} %)`);
+      const title = `${cells[1]}, ${level.word}: RANOVA ${cells[level.robust]} %${interval(level.robust)}, ` +
+                    `ANOVA ${cells[level.classical]} %${interval(level.classical)}`;
+      check(row.title === title, `${where}, ${chart}: ${row.title} for ${title}`);
+      const robust = value(level.robust), classical = value(level.classical);
+      let beyond = robust > top || classical > top;
+      if (Number.isNaN(robust) || robust < 0) {
+        check(row.rects.length === 0 && row.unshown.join() === (Number.isNaN(robust) ? "—" : "<0"),
+              `${where}, ${chart}: ${robust} not drawn (${row.unshown})`);
+      } else {
+        const r = row.rects[0];
+        check(row.rects.length === 1 && near(r.x, 122) && near(r.width, at(robust, top, 200)) && near(r.drawn, r.width),
+              `${where}, ${chart}: bar at ${r?.x} width ${r?.width} for ${robust} on a scale to ${top}`);
+      }
+      const drawn = Number.isFinite(classical) && classical >= 0 || classical === Infinity;
+      check(row.marks.length === (drawn ? 1 : 0) && (!drawn || near(row.marks[0], 122 + at(classical, top, 200))),
+            `${where}, ${chart}: classical mark ${row.marks} for ${classical}`);
+      let whiskers = 0;
+      for (const [c, cls] of [[level.robust, "w"], [level.classical, "wk"]]) {
+        const [lo, hi] = [value(c + 1), value(c + 2)];
+        if (fields[csvColumn(c + 1)] === "" || Number.isNaN(lo) || Number.isNaN(hi)) continue;
+        for (const v of [lo, hi]) if (Number.isFinite(v)) largest = Math.max(largest, v);
+        ++whiskers;
+        beyond ||= Math.max(lo, hi) > top;
+        const found = row.whiskers.filter((x) => x.cls === cls);
+        const [a, b] = [Math.min(lo, hi), Math.max(lo, hi)];
+        check(found.length === 1 && near(found[0].x, 122 + at(a, top, 200)) &&
+              near(found[0].width, at(b, top, 200) - at(a, top, 200)),
+              `${where}, ${chart}: ${cls} whisker ${JSON.stringify(found)} for ${a} – ${b}`);
+      }
+      check(row.whiskers.length === whiskers, `${where}, ${chart}: ${row.whiskers.length} whiskers for ${whiskers}`);
+      check(row.beyond === (beyond ? 1 : 0), `${where}, ${chart}: ${row.beyond} marks beyond the scale`);
+      for (const v of [robust, classical]) if (Number.isFinite(v)) largest = Math.max(largest, v);
+    });
+  });
+  check(top >= Math.min(largest, 100) - 1e-6, `${name}: scale to ${top} below the value ${largest}`);
 }
 
 // The console names every variable that lost sites, after the verdict, in
@@ -461,7 +622,16 @@ function checkNotices(name, lines, work, counts) {
   check(notices.join("\n") === expected.join("\n"), `${name}: notices ${notices.join("; ")} for ${expected.join("; ")}`);
 }
 
-// --- the results table and the intervals -------------------------------------------
+// No number a reader sees, on the page or in a tooltip, has a decimal
+// point; the variables' and the data file's names may.
+function checkNoDecimalPoints(name, page, names) {
+  let seen = page.seen;
+  for (const n of [...names].sort((a, b) => b.length - a.length)) seen = seen.split(n).join("");
+  const found = seen.match(/.{0,12}\d\.\d.{0,12}/);
+  check(!found, `${name}: a decimal point in "${found?.[0]}"`);
+}
+
+// --- the results table ---------------------------------------------------------------
 
 // The fields of a line of resultsX.csv: semicolons between them, a quoted
 // field's doubled quotes as one.
@@ -492,112 +662,111 @@ function readTable(file) {
   return text.split("\r\n").slice(0, -1).map(csvFields);
 }
 
-// A table field as the page shows it.
-const asOnPage = (field) =>
-  field === "" ? "—" : field === "inf" ? "Infinity" : field === "-inf" ? "-Infinity" : field.replace(",", ".");
+// --- sorting -------------------------------------------------------------------------
 
-// A name of the table as the page shows it: no formula guard, control
-// characters as their pictures.
-const nameOnPage = (field) => shown(/^'[=+\-@\t]/.test(field) ? field.slice(1) : field);
-
-// Every row of the table holds the page's row: number, name, sites, the 28
-// figures and the marks; then the shares of the report's R6, the coverage
-// factor and the confidence level.
-function checkTable(name, page, table, report, shown) {
-  check(table.length === page.rows.length + 1, `${name}: ${table.length - 1} table rows`);
-  check(table[0].length === 38 && table[0][0] === "α/α" && table[0][12] === "k_ν", `${name}: table header ${table[0]}`);
-  table.slice(1).forEach((fields, i) => {
-    const cells = page.rows[i], where = `${name}, table row ${i + 1}`;
-    check(fields.length === 38, `${where}: ${fields.length} fields`);
-    check(fields[0] === cells[0] && nameOnPage(fields[1]) === cells[1], `${where}: ${fields[0]} ${fields[1]}`);
-    check(fields[2] === String(shown[i].used), `${where}: sites ${fields[2]} for ${shown[i].used}`);
-    for (let c = 3; c < 31; ++c)
-      check(asOnPage(fields[c]) === cells[c], `${where}, column ${c}: ${fields[c]} for the page's ${cells[c]}`);
-    check(fields[31] === "" ? cells[12] === "—" : Number(fields[31].replace(",", ".")) > 0, `${where}: nu_eff ${fields[31]}`);
-    Object.values(report[i].shares).forEach((share, k) =>
-      check(share.includes("*") || asOnPage(fields[32 + k]) === share.trim(), `${where}: share ${fields[32 + k]}`));
-    check(asOnPage(fields[35]) === page.run[3] && `${asOnPage(fields[36])}%` === page.run[4], `${where}: cf and cl`);
-    check(fields[37] === cells[2], `${where}: marks "${fields[37]}" for "${cells[2]}"`);
-  });
+// A cell's sort key as the page's script takes it: its first number.
+function keyOf(text) {
+  text = text.trim();
+  if (text.startsWith("∞")) return Infinity;
+  if (text.startsWith("-∞")) return -Infinity;
+  return parseFloat(text.replace(",", "."));
 }
 
-// Every interval of the table with both bounds a number has its whisker
-// from bound to bound on the scale, robust solid and classical dashed; no
-// other has one. The scale reaches the upper bounds, up to 100 %.
-function checkWhiskers(name, page, shown) {
-  if (shown.length === 0) return;
-  const { top, w } = page;
-  const at = (v) => (v <= 0 ? 0 : v >= top ? w : (v / top) * w);
-  const bounds = { "Μέτρησης": [6, 9], "Δειγματοληπτική": [16, 19], "Αναλυτική": [24, 27] };
-  const panelOf = { "Μέτρησης": 1, "Δειγματοληπτική": 2, "Αναλυτική": 3 };
-  let largest = 0;
-  page.bars.forEach((bar, i) => {
-    const cells = page.rows.find((r) => r[0] === String(shown[i].number)), where = `${name}, chart row ${i + 1}`;
-    let expected = 0;
-    for (const [level, columns] of Object.entries(bounds))
-      columns.forEach((c, k) => {
-        const [lo, hi] = [Number(cells[c]), Number(cells[c + 1])];
-        for (const v of [lo, hi]) if (Number.isFinite(v)) largest = Math.max(largest, v);
-        if (Number.isNaN(lo) || Number.isNaN(hi)) return;
-        ++expected;
-        const cls = k === 0 ? "w" : "wk", analysis = k === 0 ? "RANOVA" : "ANOVA";
-        const found = bar.whiskers.filter((x) => x.cls === cls && x.title.startsWith(`${level} ${analysis} `));
-        check(found.length === 1 && found[0].title.endsWith(` ${cells[c]} – ${cells[c + 1]}%`),
-              `${where}: the ${analysis} whisker of ${level} ${found.map((x) => x.title)}`);
-        if (found.length !== 1) return;
-        const x0 = page.x[panelOf[level]], [a, b] = [Math.min(lo, hi), Math.max(lo, hi)];
-        check(near(found[0].x, x0 + at(a)) && near(found[0].width, at(b) - at(a)),
-              `${where}: ${level} ${analysis} whisker at ${found[0].x} width ${found[0].width} for ${a} – ${b}`);
-      });
-    check(bar.whiskers.length === expected, `${where}: ${bar.whiskers.length} whiskers for ${expected}`);
-  });
-  check(top >= Math.min(largest, 100) - 1e-6, `${name}: scale to ${top} below the bound ${largest}`);
-}
-
-// A numeric column sorted one way, NaN last, equal values in header order,
-// and the chart rows in the same order.
-function sortedRight(page, column, direction, numbers) {
-  const rows = page.rows;
+// Both tables in the same order, sorted one way by a numeric column (NaN
+// last, equal values in header order), and the chart rows in that order:
+// each row, known by its tooltip in the page as first read, at its place.
+function sortedRight(page, first, table, column, direction) {
+  const rows = page[table];
+  const numbers = page.full.map((r) => Number(r[0])), inOrder = first.full.map((r) => Number(r[0]));
+  if (page.summary.map((r) => Number(r[0])).join() !== numbers.join()) return false;
   for (let i = 1; i < rows.length; ++i) {
-    const a = Number(rows[i - 1][column]), b = Number(rows[i][column]);
+    const a = keyOf(rows[i - 1][column]), b = keyOf(rows[i][column]);
     const na = Number(rows[i - 1][0]), nb = Number(rows[i][0]);
     if (Number.isNaN(a) && !Number.isNaN(b)) return false;
     if (Number.isNaN(a) || Number.isNaN(b) || a === b) {
-      if ((Number.isNaN(a) === Number.isNaN(b)) && na > nb) return false;
+      if (Number.isNaN(a) === Number.isNaN(b) && na > nb) return false;
       continue;
     }
     if ((b - a) * direction < 0) return false;
   }
-  return rows.every((r, place) => page.bars[numbers.indexOf(Number(r[0]))].y === place * 16);
+  return page.charts.every((chart, k) => numbers.every((n, place) => {
+    const title = first.charts[k].rows[inOrder.indexOf(n)].title;
+    return chart.rows.some((row) => row.title === title && row.y === place * 16);
+  }));
 }
 
-async function checkSorting(name, tab, numbers) {
-  for (const column of [5, 12, 22]) {
-    await tab.click(`#t thead button[data-c="${column}"]`);
-    check(sortedRight(await tab.evaluate(readPage), column, 1, numbers), `${name}: ascending by column ${column}`);
-    await tab.click(`#t thead button[data-c="${column}"]`);
-    check(sortedRight(await tab.evaluate(readPage), column, -1, numbers), `${name}: descending by column ${column}`);
+async function checkSorting(name, tab) {
+  const first = await tab.evaluate(readOrder);
+  for (const [table, id, column] of [["full", "t", 6], ["full", "t", 14], ["full", "t", 24], ["summary", "s", 3]]) {
+    for (const direction of [1, -1]) {
+      await tab.click(`#${id} thead button[data-c="${column}"]`);
+      check(sortedRight(await tab.evaluate(readOrder), first, table, column, direction),
+            `${name}: ${direction > 0 ? "ascending" : "descending"} by column ${column} of #${id}`);
+    }
   }
   await tab.click('#t thead button[data-c="1"]');
-  const names = (await tab.evaluate(readPage)).rows.map((r) => r[1]);
+  const names = (await tab.evaluate(readOrder)).full.map((r) => r[1]);
   check(names.every((n, i) => i === 0 || names[i - 1].localeCompare(n, "el") <= 0), `${name}: by name`);
-  await tab.click('#t thead button[data-c="0"]');
-  const back = await tab.evaluate(readPage);
-  check(back.rows.every((r, i) => r[0] === String(numbers[i])) && sortedRight(back, 0, 1, numbers),
-        `${name}: back in header order`);
+  await tab.click('#s thead button[data-c="0"]');
+  const back = await tab.evaluate(readOrder);
+  check(back.full.every((r, i) => i === 0 || Number(back.full[i - 1][0]) < Number(r[0])) &&
+        sortedRight(back, first, "full", 0, 1), `${name}: back in header order`);
+}
+
+// --- windows and print ---------------------------------------------------------------
+
+const windows = [[1366, 900], [390, 800]];
+
+// The page in a window of each size: nothing wider than it but the full
+// table's box, which alone scrolls sideways; the summary's last column in
+// view at 1366; the name column in view with the full table scrolled to
+// its right end. The first screen of each is kept as a PNG.
+async function checkWindows(name, browser, url, picture, out) {
+  for (const [width, height] of windows) {
+    const tab = await browser.newPage(width, height);
+    await tab.open(url);
+    const seen = await tab.evaluate(readWindow);
+    const where = `${name} at ${width} px`;
+    check(seen.document <= width, `${where}: the document is ${seen.document} px wide`);
+    check(seen.beyond.length === 0, `${where}: beyond the window ${seen.beyond.slice(0, 5)}`);
+    check(seen.scrolling.every((e) => e === "div.wide"), `${where}: scrolling sideways ${seen.scrolling}`);
+    if (width >= 1366 && seen.summaryRight !== null)
+      check(seen.summaryRight <= width && seen.lastCellRight <= width,
+            `${where}: the summary's last column ends at ${seen.summaryRight}`);
+    if (seen.name && seen.name.scrolled > 0)
+      check(seen.name.seen && seen.name.left >= seen.name.boxLeft - 0.5 && seen.name.right <= seen.name.boxRight,
+            `${where}: the name column scrolled to ${JSON.stringify(seen.name)}`);
+    await tab.screenshot(path.join(out, `${picture}-${width}.png`), height);
+    check(tab.errors.length === 0, `${where}: ${tab.errors.join("; ")}`);
+    await tab.close();
+  }
+}
+
+// A data file of 60 variables over 8 sites, the same every time.
+function sixtyVariables(file) {
+  let seed = 26;
+  const random = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
+  const lines = [Array.from({ length: 60 }, (_, j) => `V${String(j + 1).padStart(2, "0")}`).join(",") + ",Site,"];
+  for (let site = 1; site <= 8; ++site) {
+    const levels = Array.from({ length: 60 }, (_, j) => 10 + j + 20 * random());
+    for (let row = 0; row < 4; ++row)
+      lines.push(levels.map((l, j) => (l * (1 + (0.05 + j / 600) * (random() - 0.5))).toFixed(3)).join(",") + `,${site}`);
+  }
+  fs.writeFileSync(file, lines.join("\r\n") + "\r\n");
 }
 
 // --- the cases -----------------------------------------------------------------------
 
 // The example data, and every fixture whose run leaves a results page.
 const fixtures = option("fixtures");
-const screenshots = {
-  "results-page-marks": "results-page-marks.png",
-  "499-variables-and-header-beyond-10501-characters": "results-page-499.png",
+const windowed = {
+  "example data": "results-page-example",
+  "results-page-marks": "results-page-marks",
+  "499-variables-and-header-beyond-10501-characters": "results-page-499",
+  "wholly-staggered-study": "results-page-staggered",
 };
 const cases = [
-  { name: "example data", given: [path.join(option("examples"), "example.csv")],
-    input: "example.csv\n2\n95\n\n", screenshot: "results-page.png" },
+  { name: "example data", given: [path.join(option("examples"), "example.csv")], input: "example.csv\n2\n95\n\n" },
   ...fs.readdirSync(fixtures).sort()
     .filter((f) => fs.existsSync(path.join(fixtures, f, "expected", "files", "resultsX.html")) &&
                    !fs.existsSync(path.join(fixtures, f, "given", "resultsX.html")) &&
@@ -606,10 +775,9 @@ const cases = [
       name: fixture,
       given: fs.readdirSync(path.join(fixtures, fixture, "given")).map((f) => path.join(fixtures, fixture, "given", f)),
       input: fs.readFileSync(path.join(fixtures, fixture, "console.in"), "latin1"),
-      screenshot: screenshots[fixture],
     })),
 ];
-for (const needed of Object.keys(screenshots))
+for (const needed of Object.keys(windowed))
   check(cases.some((c) => c.name === needed), `the fixture ${needed} has a results page`);
 
 const chromium = findChromium();
@@ -619,44 +787,100 @@ if (!chromium) {
 }
 const program = path.resolve(option("program"));
 const out = path.resolve(option("out"));
+const numberTable = readNumberTable(option("numbers"));
 fs.mkdirSync(out, { recursive: true });
+
+// Runs the program on the given files with the given answers in a folder of
+// its own; returns the folder.
+function run(c) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "results-page-"));
+  for (const file of c.given) fs.copyFileSync(file, path.join(dir, path.basename(file)));
+  const result = spawnSync(program, [], { cwd: dir, input: Buffer.from(c.input, "latin1") });
+  check(result.status === 0, `${c.name}: the program ended with ${result.status}`);
+  return { dir, stdout: result.stdout };
+}
 
 const browser = await Browser.launch(chromium);
 try {
   for (const c of cases) {
-    const dir = fs.mkdtempSync(path.join(os.tmpdir(), "results-page-"));
+    const { dir, stdout } = run(c);
     try {
-      for (const file of c.given) fs.copyFileSync(file, path.join(dir, path.basename(file)));
-      const run = spawnSync(program, [], { cwd: dir, input: Buffer.from(c.input, "latin1") });
-      check(run.status === 0, `${c.name}: the program ended with ${run.status}`);
       const dataName = c.input.split("\n")[0].slice(0, 40).replace(/ +$/, "");
       const report = readReport(path.join(dir, "resultsX.txt"));
-      const lines = consoleLines(run.stdout);
-      const unsettled = unsettledNames(lines);
-      const thousands = new Set(lines.map((l) => /^ΠΡΟΣΟΧΗ: Η ΜΕΤΑΒΛΗΤΗ (.*) ΕΧΕΙ \d+ ΤΙΜΕΣ? ΜΕ ΔΙΑΧΩΡΙΣΤΙΚΟ ΧΙΛΙΑΔΩΝ/.exec(l))
-                                           .filter((m) => m !== null).map((m) => m[1]));
+      const lines = consoleLines(stdout);
       const counts = consoleCounts(lines);
       const work = workVariables(path.join(dir, "ANOV.TXT"), counts.variables, counts.sites);
-      const shown = work.filter(analysed), skipped = work.filter((w) => !analysed(w));
       checkNotices(c.name, lines, work, counts);
 
       const tab = await browser.newPage(1300, 900);
       const url = pathToFileURL(path.join(dir, "resultsX.html")).href;
       await tab.open(url);
       const page = await tab.evaluate(readPage);
-      checkFigures(c.name, page, report, shown, skipped, counts, unsettled, thousands, dataName);
-      checkCharts(c.name, page, report, shown);
-      checkTable(c.name, page, readTable(path.join(dir, "resultsX.csv")), report, shown);
-      checkWhiskers(c.name, page, shown);
-      checkNumberedFiles(c.name, page, shown, controlNames(path.join(dir, "FILETP.CTL"), counts.variables));
-      if (c.screenshot) await tab.screenshot(path.join(out, c.screenshot), 1600);
-      if (shown.length > 0) await checkSorting(c.name, tab, shown.map((w) => w.number));
+      const table = readTable(path.join(dir, "resultsX.csv"));
+      checkRun(c.name, page, report, counts, dataName);
+      const thousands = new Set(lines.map((l) => /^ΠΡΟΣΟΧΗ: Η ΜΕΤΑΒΛΗΤΗ (.*) ΕΧΕΙ \d+ ΤΙΜΕΣ? ΜΕ ΔΙΑΧΩΡΙΣΤΙΚΟ ΧΙΛΙΑΔΩΝ/.exec(l))
+                                           .filter((m) => m !== null).map((m) => m[1]));
+      checkRows(c.name, page, table, report, work, counts, unsettledNames(lines), thousands);
+      checkCharts(c.name, page, table);
+      checkNumberedFiles(c.name, page, work.filter(analysed),
+                         controlNames(path.join(dir, "FILETP.CTL"), counts.variables));
+      checkNoDecimalPoints(c.name, page, [dataName, ...work.map((w) => w.shownName), ...page.full.map((r) => r[1]),
+                                          ...page.skipped, ...page.numbered]);
+      check(page.handlers === 0 && page.scripts === (page.full.length > 0 ? 1 : 0),
+            `${c.name}: ${page.handlers} handlers and ${page.scripts} scripts`);
+      if (c.name === "example data") {
+        check(page.summary.map((r) => r[3]).join(" ") === "7,07 14,2 23,3", `${c.name}: eu% ${page.summary.map((r) => r[3])}`);
+        const written = numberTable.map(({ v, digits }) => [Object.is(v, -0) ? "-0" : String(v), digits]);
+        const texts = await tab.evaluate(`(${JSON.stringify(written)}).map(([w, d]) =>
+          pageNumber(w === "-0" ? -0 : Math.fround(Number(w)), d))`);
+        const wrong = numberTable.filter((n, k) => texts[k] !== n.text || (n.digits > 0 && referenceNumber(n.v, n.digits) !== n.text));
+        check(numberTable.length > 2000 && wrong.length === 0,
+              `the page's pageNumber and the table of page numbers differ at ${JSON.stringify(wrong.slice(0, 5))}`);
+        await tab.screenshot(path.join(out, "results-page.png"), 1600);
+      }
+      if (page.full.length > 0) await checkSorting(c.name, tab);
       check(tab.errors.length === 0, `${c.name}: ${tab.errors.join("; ")}`);
       check(tab.requests.every((r) => r === url), `${c.name}: requests ${tab.requests.join(", ")}`);
       await tab.close();
+      if (windowed[c.name]) await checkWindows(c.name, browser, url, windowed[c.name], out);
+      if (c.name === "example data" && havePoppler()) {
+        const pdf = path.join(out, "results-page-example.pdf");
+        printToPdf(chromium, url, pdf);
+        check(pdfPages(pdf) <= 2, `${c.name}: printed on ${pdfPages(pdf)} pages`);
+      }
     } finally {
       fs.rmSync(dir, { recursive: true, force: true });
     }
+  }
+
+  // Printed, every summary row of a page of 60 variables lies on one page.
+  if (havePoppler()) {
+    const given = path.join(os.tmpdir(), `results-page-60-${process.pid}.csv`);
+    sixtyVariables(given);
+    const { dir } = run({ name: "60 variables", given: [given], input: `${path.basename(given)}\n2\n95\n\n` });
+    try {
+      const tab = await browser.newPage(1300, 900);
+      const url = pathToFileURL(path.join(dir, "resultsX.html")).href;
+      await tab.open(url);
+      const rows = (await tab.evaluate(readPage)).summary;
+      await tab.close();
+      const pdf = path.join(out, "results-page-60.pdf");
+      printToPdf(chromium, url, pdf);
+      const pages = pdfPageTexts(pdf);
+      const escape = (s) => s.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
+      const split = rows.filter((cells) => {
+        const words = cells.join(" ").replaceAll(" | ", " ").split(/\s+/).filter((w) => w);
+        const pattern = new RegExp(words.map(escape).join("\\s+"));
+        return !pages.some((text) => pattern.test(text));
+      });
+      check(rows.length === 60 && split.length === 0,
+            `60 variables: ${rows.length} rows, not on one page of ${pages.length}: ${split.map((r) => r[1])}`);
+    } finally {
+      fs.rmSync(dir, { recursive: true, force: true });
+      fs.rmSync(given, { force: true });
+    }
+  } else {
+    console.log("poppler-utils (pdfinfo, pdftotext) is not installed: the print is not checked");
   }
 } finally {
   await browser.close();

@@ -4,6 +4,7 @@
 // the page as a whole.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -326,6 +327,27 @@ std::size_t count(const std::string& text, const std::string& what) {
     return n;
 }
 
+// The part of a page between two marks, the first included.
+std::string between(const std::string& page, const std::string& from, const std::string& to) {
+    const std::size_t start = page.find(from);
+    if (start == std::string::npos) return {};
+    return page.substr(start, page.find(to, start) - start);
+}
+
+// The text a reader sees: the page without its style, script and tags.
+std::string visible_text(const std::string& page) {
+    std::string text;
+    const std::size_t body = page.find("<body>");
+    bool in_tag = false;
+    for (std::size_t i = body; i < page.size(); ++i) {
+        if (page.compare(i, 8, "<script>") == 0) i = page.find("</script>", i);
+        if (page[i] == '<') in_tag = true;
+        if (!in_tag) text += page[i];
+        if (page[i] == '>') in_tag = false;
+    }
+    return text;
+}
+
 TEST(Page, SelfContainedWithCrLfLineEnds) {
     const std::string page = page_of(3, 20.0f);
     EXPECT_EQ(page.rfind("<!DOCTYPE html>\r\n<html lang=\"el\">\r\n", 0), 0u);
@@ -336,56 +358,86 @@ TEST(Page, SelfContainedWithCrLfLineEnds) {
     for (const char* outside : {"http", "src=", "url(", "@import", "<link", "//"})
         EXPECT_EQ(count(page, outside), 0u) << outside;
     EXPECT_NE(page.find("<title>Αποτελέσματα: Δεδομένα.csv</title>"), std::string::npos);
-    EXPECT_EQ(count(page, "<tr><td>"), 3u);
-    // Number, name, marks and 28 figures: each uncertainty with its interval
-    // (without one here: a dash), k_nu and its figures after the factor of
-    // measurement, the shares of the measurement variance after the sampling
-    // and the analytical factor; 0/0 is NaN there and no mark (the third row
-    // is not flagged).
-    EXPECT_EQ(count(page, "<button type=\"button\" data-c="), 31u);
-    EXPECT_EQ(count(page, "<th colspan=\"10\" class=\"gm\">Μέτρησης</th>"
-                          "<th colspan=\"8\" class=\"gs\">Δειγματοληπτική</th>"
-                          "<th colspan=\"8\" class=\"ga\">Αναλυτική</th></tr>"), 1u);
-    const std::size_t row2 = page.find("<tr><td>2</td>"), row3 = page.find("<tr><td>3</td>");
-    const std::string second = page.substr(row2, row3 - row2);
-    EXPECT_EQ(count(second, "<td"), 31u);
-    EXPECT_EQ(count(second, "<td class=\"no\">—</td>"), 15u);
-    const std::string dashes = "<td class=\"no\">—</td><td class=\"no\">—</td>";
-    EXPECT_NE(second.find("<td>10.000000</td><td>77.777779</td><td>10.000000</td>" + dashes + "<td>"),
+    EXPECT_NE(page.find("<dt>Συντελεστής κάλυψης k</dt><dd>2</dd>"), std::string::npos);
+    EXPECT_NE(page.find("<dt>Επίπεδο εμπιστοσύνης</dt><dd>95&nbsp;%</dd>"), std::string::npos);
+}
+
+TEST(Page, TheSummaryAnswersFirstAndTheFullTableHoldsEveryFigure) {
+    const std::string page = page_of(3, 20.0f);
+    const std::string summary = between(page, "<table id=\"s\"", "</table>");
+    const std::string full = between(page, "<table id=\"t\"", "</table>");
+    EXPECT_LT(page.find("<table id=\"s\""), page.find("id=\"charts\""));
+    EXPECT_LT(page.find("id=\"charts\""), page.find("<table id=\"t\""));
+    EXPECT_EQ(count(summary, "<tr><td>"), 3u);
+    EXPECT_EQ(count(full, "<tr><td>"), 3u);
+    // Per variable: eu% and its interval (here none), the sampling and the
+    // analytical part, the classical figure, to 3 significant digits.
+    EXPECT_NE(summary.find("<tr><td>2</td><td class=\"nm\">V2</td><td>2</td><td class=\"eu\">20,0</td>"
+                           "<td class=\"no\">—</td><td>10,0</td><td>10,0</td><td>20,0</td><td class=\"mks\"></td></tr>"),
               std::string::npos);
-    EXPECT_TRUE(second.ends_with("<td>10.000000</td><td>22.222223</td></tr>\r\n"));
-    const std::string third = page.substr(row3, page.find("</tr>", row3) - row3);
-    EXPECT_EQ(count(third, "<td>NaN</td>"), 2u);
-    EXPECT_EQ(count(page, "<g class=\"v\""), 3u);
-    // The second variable's row: on the common scale to 20 % each
-    // uncertainty of 10 % is a bar of 100 units, the shares stacked.
-    EXPECT_NE(page.find("<g class=\"v\" transform=\"translate(0,16)\">"), std::string::npos);
+    // Number, name, sites and marks, then 29 figures: the means to 4 digits,
+    // each uncertainty with its interval, ν_eff and k_ν after the factor of
+    // measurement, the shares of the measurement variance after the
+    // sampling and the analytical factor; 0/0 is — there and no mark.
+    EXPECT_EQ(count(full, "<button type=\"button\" data-c="), 32u);  // all but the marks sort
+    const std::string second = between(full, "<tr><td>2</td>", "</tr>");
+    EXPECT_EQ(count(second, "<td"), 33u);
+    EXPECT_EQ(second.rfind("<tr><td>2</td><td class=\"nm\">V2</td><td>2</td><td class=\"mks\"></td>"
+                           "<td>10,00</td><td>10,00</td><td>20,0</td><td>—</td><td>—</td><td>20,0</td>", 0),
+              0u);
+    EXPECT_NE(second.find("<td>10,0</td><td>77,8</td><td>10,0</td><td>—</td>"), std::string::npos);
+    EXPECT_TRUE(second.ends_with("<td>10,0</td><td>22,2</td>"));
+    const std::string third = between(full, "<tr><td>3</td>", "</tr>");
+    EXPECT_EQ(count(third, "<td>—</td>"), count(second, "<td>—</td>") + 2);
+    // No number a reader sees has a decimal point.
+    const std::string text = visible_text(page);
+    for (std::size_t i = 1; i + 1 < text.size(); ++i)
+        EXPECT_FALSE(text[i] == '.' && std::isdigit(static_cast<unsigned char>(text[i - 1])) &&
+                     std::isdigit(static_cast<unsigned char>(text[i + 1])))
+            << text.substr(i - 10, 20);
+}
+
+TEST(Page, ChartsOfTheSharesAndOfTheThreeUncertaintiesOnACommonScale) {
+    const std::string page = page_of(3, 20.0f);
+    EXPECT_EQ(count(page, "<div id=\"c"), 4u);
+    EXPECT_EQ(count(page, "<g transform=\"translate(0,"), 12u);
+    // On the common scale to 20 % each uncertainty of 10 % is a bar of 100
+    // units, the shares stacked; every row names its variable, its level and
+    // its figures.
     EXPECT_NE(page.find("data-top=\"20\""), std::string::npos);
-    EXPECT_NE(page.find("<rect class=\"u2\" x=\"870\" y=\"3\" width=\"100\" height=\"10\">"
-                        "<title>Αναλυτική RANOVA 10.000000%</title></rect>"),
+    const std::string analysis = between(page, "<div id=\"c3\"", "</div>");
+    EXPECT_NE(analysis.find("<g transform=\"translate(0,16)\"><title>V2, ανάλυση: RANOVA 10,0 %, ANOVA 10,0 %"
+                            "</title><text x=\"116\" y=\"12\">V2</text><rect x=\"122\" y=\"3\" width=\"100\" "
+                            "height=\"10\"/><path class=\"k\" d=\"M222 1V15\"/></g>"),
               std::string::npos);
-    EXPECT_NE(page.find("<rect class=\"s2\" x=\"317.27\" y=\"3\" width=\"25.45\" height=\"10\">"
-                        "<title>Δειγματοληπτική 12.727271%</title></rect>"),
+    const std::string shares = between(page, "<div id=\"c0\"", "</div>");
+    EXPECT_NE(shares.find("<title>V2: γεωχημική 83,6 %, δειγματοληπτική 12,7 %, αναλυτική 3,64 % της ολικής "
+                          "διασποράς</title>"),
+              std::string::npos);
+    EXPECT_NE(shares.find("<rect class=\"s2\" x=\"289.27\" y=\"3\" width=\"25.45\" height=\"10\"/>"),
               std::string::npos);
     EXPECT_EQ(count(page, "class=\"x\""), 0u);
 }
 
 TEST(Page, ValuesBeyondTheScaleDrawnToItsEndAndMarked) {
     const std::string page = page_of(2, 5000);
-    EXPECT_NE(page.find("data-top=\"100\""), std::string::npos);
-    EXPECT_NE(page.find("<rect class=\"u0\" x=\"390\" y=\"3\" width=\"200\" height=\"10\">"
-                        "<title>Μέτρησης RANOVA 5000.000000%</title></rect>"),
+    const std::string measurement = between(page, "<div id=\"c1\"", "</div>");
+    EXPECT_NE(measurement.find("data-top=\"100\""), std::string::npos);
+    EXPECT_NE(measurement.find("<title>V1, μέτρηση: RANOVA 5000 %, ANOVA 20,0 %</title><text x=\"116\" "
+                               "y=\"12\">V1</text><rect x=\"122\" y=\"3\" width=\"200\" height=\"10\"/>"),
               std::string::npos);
     EXPECT_EQ(count(page, "<path class=\"x\""), 1u);
-    // 5000 % against a classical 10 %.
-    EXPECT_EQ(count(page, "<tr class=\"flag\">"), 1u);
+    // 5000 % against a classical 20 %: a warning in both tables, explained
+    // in the legend.
+    EXPECT_EQ(count(page, "<a class=\"mk w\" href=\"#m3\">≠ RANOVA/ANOVA</a>"), 2u);
+    EXPECT_NE(page.find("<li id=\"m3\"><span class=\"mk w\">≠ RANOVA/ANOVA</span> "), std::string::npos);
 }
 
 // A run of 8 sites in which a variable lost two sites to missing values and
-// one was left with a single complete site: the first is marked with the
-// sites it was analysed on, the second listed as not analysed; rows keep
-// the variables' places in the data file. Without any such variable the
-// page holds neither.
+// one was left with a single complete site: the first shows the sites it
+// was analysed on, the second is listed as not analysed; rows keep the
+// variables' places in the data file. Without any such variable the page
+// holds neither.
 std::string page_with_missing_values(bool analysed) {
     static Page page;
     page.start(U"data.csv", 8, 2, 95);
@@ -397,31 +449,78 @@ std::string page_with_missing_values(bool analysed) {
     return written_page(page);
 }
 
-TEST(Page, VariablesThatLostSitesMarkedAndThoseNotAnalysedListed) {
+TEST(Page, VariablesThatLostSitesShowTheirSitesAndThoseNotAnalysedListed) {
     const std::string page = page_with_missing_values(true);
-    EXPECT_NE(page.find("<dt>Αριθμός μεταβλητών</dt><dd>3</dd>"), std::string::npos);
-    EXPECT_NE(page.find("<ul id=\"na\">\r\n<li>Pb: πλήρεις θέσεις 1 από 8</li>\r\n</ul>"), std::string::npos);
-    EXPECT_NE(page.find("<tr><td>1</td><td class=\"nm\">Cu</td><td class=\"mks\"></td>"), std::string::npos);
-    EXPECT_NE(page.find("<tr class=\"flag\"><td>3</td><td class=\"nm\">Zn</td><td class=\"mks\"><span class=\"mk\" "
-                        "title=\"κενά κελιά: αναλύθηκε σε 6 από τις 8 θέσεις\">6/8</span></td>"),
+    EXPECT_NE(page.find("<dt>Μεταβλητές</dt><dd>3</dd>"), std::string::npos);
+    EXPECT_NE(page.find("<ul id=\"na\">\r\n<li>Pb: κενά κελιά, πλήρεις θέσεις 1 από 8</li>\r\n</ul>"),
               std::string::npos);
-    EXPECT_EQ(count(page, ">n/N</span>"), 1u);
-    EXPECT_EQ(count(page, "<g class=\"v\""), 2u);
+    EXPECT_NE(page.find("<tr><td>1</td><td class=\"nm\">Cu</td><td>8</td>"), std::string::npos);
+    EXPECT_EQ(count(page, "<tr><td>3</td><td class=\"nm\">Zn</td><td><span title=\"κενά κελιά: αναλύθηκε σε 6 "
+                          "από τις 8 θέσεις\">6 από 8</span></td>"),
+              2u);
+    EXPECT_EQ(count(page, "<li id=\"m7\">"), 1u);
+    EXPECT_EQ(count(page, "<div id=\"c1\""), 1u);
 
     const std::string none_analysed = page_with_missing_values(false);
-    EXPECT_NE(none_analysed.find("<li>Pb: πλήρεις θέσεις 1 από 8</li>"), std::string::npos);
-    EXPECT_EQ(count(none_analysed, "<table"), 0u);
-    EXPECT_EQ(count(none_analysed, "<script>"), 0u);
-    EXPECT_TRUE(none_analysed.ends_with("</ul>\r\n</body>\r\n</html>\r\n"));
+    EXPECT_NE(none_analysed.find("<li>Pb: κενά κελιά, πλήρεις θέσεις 1 από 8</li>"), std::string::npos);
+    for (const char* absent : {"<table", "<svg", "<script>", "<nav>", "id=\"legend\""})
+        EXPECT_EQ(count(none_analysed, absent), 0u) << absent;
+    EXPECT_TRUE(none_analysed.ends_with("</ul>\r\n</section>\r\n</body>\r\n</html>\r\n"));
 
     const std::string complete = page_of(3, 20.0f);
     EXPECT_EQ(count(complete, "id=\"na\""), 0u);
-    EXPECT_EQ(count(complete, "n/N"), 0u);
+    EXPECT_EQ(count(complete, "id=\"m7\""), 0u);
+}
+
+// A file of fewer than 2 sites: its reports hold no real figures, so its
+// variables are listed as not analysed, and the table has its header alone.
+TEST(Page, AFileOfFewerThanTwoSitesHasNoFigures) {
+    static Page page;
+    for (const int sites : {0, 1}) {
+        page.start(U"data.csv", sites, 2, 95);
+        page.add("Cu                ", classical_of(10), robust_of(10), false, sites);
+        page.name_files("Cu_2X.TXT", "Cu_2P.DAT");
+        page.add("Zn                ", classical_of(10), robust_of(10), false, sites);
+        EXPECT_EQ(page.variables(), 2);
+        const std::string html = written_page(page);
+        const std::string reason = sites == 0 ? ": το αρχείο δεν έχει καμία θέση" : ": το αρχείο έχει μόνο 1 θέση";
+        EXPECT_NE(html.find("<li>Cu" + reason + "</li>\r\n<li>Zn" + reason + "</li>"), std::string::npos);
+        EXPECT_NE(html.find("<li>Cu: Cu_2X.TXT, Cu_2P.DAT</li>"), std::string::npos);
+        EXPECT_EQ(count(html, "<table"), 0u);
+        testing_support::ScratchDir dir;
+        records::File file;
+        file.open(dir.file("resultsX.csv"));
+        page.write_table(file);
+        file.close();
+        const std::string table = dir.read("resultsX.csv");
+        EXPECT_EQ(count(table, "\r\n"), 1u);
+    }
+}
+
+// The staggered design is information: a plain label, no warning look and
+// no tint of the row; the warnings look like warnings.
+TEST(Page, TheDesignIsInformationAndTheWarningsLookLikeWarnings) {
+    static Page page;
+    page.start(U"data.csv", 8, 2, 95);
+    page.add("Cu                ", classical_of(10), robust_of(10), false, 8, {}, true);
+    analysis::RobustFigures unsettled = robust_of(10);
+    unsettled.unsettled = true;
+    page.add("Zn                ", classical_of(10), unsettled, false, 8);
+    const std::string html = written_page(page);
+    EXPECT_EQ(count(html, "<td class=\"mks\"><a class=\"mk\" href=\"#m6\">◐ μη ισορροπημένος</a></td>"), 2u);
+    EXPECT_EQ(count(html, "<td class=\"mks\"><a class=\"mk w\" href=\"#m1\">↻ χωρίς σύγκλιση</a></td>"), 2u);
+    EXPECT_EQ(count(html, "<tr class="), 0u);
+    EXPECT_NE(html.find("<li id=\"m6\"><span class=\"mk\">◐ μη ισορροπημένος</span>"), std::string::npos);
+    EXPECT_EQ(count(page_of(3, 20.0f), "id=\"m6\""), 0u);
 }
 
 TEST(Page, HoldsEveryVariableARunCanHave) {
     const std::string page = page_of(max_rows + 1, 20.0f);
-    EXPECT_EQ(count(page, "<g class=\"v\""), static_cast<std::size_t>(max_rows));
+    EXPECT_EQ(count(page, "<g transform=\"translate(0,"), 4u * max_rows);
+    // In blocks of 10 rows, so that a printed chart breaks between rows.
+    EXPECT_EQ(count(page, "<svg viewBox=\"0 0 334 160\""), 4u * (max_rows / 10));
+    EXPECT_EQ(count(page, "<svg viewBox=\"0 0 334 144\""), 4u);
+    EXPECT_EQ(count(between(page, "<table id=\"s\"", "</table>"), "<tr><td>"), static_cast<std::size_t>(max_rows));
     EXPECT_LT(page.size(), 1000000u);
 }
 

@@ -1,7 +1,7 @@
 // The results table for spreadsheets: names that a spreadsheet would split
-// or take for a formula, numbers with decimal commas, the values that are
-// not numbers, the figures that do not exist, and the bytes of a whole
-// table.
+// or read as a formula, a number, a date or a truth value, numbers with
+// decimal commas, the values that are not numbers, the figures that do not
+// exist, and the bytes of a whole table.
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -37,6 +37,46 @@ TEST(Table, NamesAreQuotedOrGuardedWhereASpreadsheetWouldMisreadThem) {
         {"\x80\x81", "€\uFFFD"},  // a byte that code page 1253 leaves undefined
     };
     for (const Case& c : cases) EXPECT_EQ(table_name_field(c.cp1253), c.field) << c.field;
+}
+
+// Every text that LibreOffice's Greek or English import with "detect special
+// numbers" would turn into a number, a date, a time or a truth value, and
+// texts beside them that it keeps as text (tests/summary/table_in_libreoffice.py
+// checks the same names in LibreOffice itself).
+TEST(Table, TextsASpreadsheetWouldReadAsValuesKeptAsText) {
+    struct Case {
+        std::u32string_view text;
+        bool guarded;
+    };
+    const Case cases[] = {
+        // numbers, in either regional setting
+        {U"0001", true}, {U"12", true}, {U"1E5", true}, {U"1e-3", true}, {U"1,5", true}, {U"1.234,5", true},
+        {U".5", true}, {U"5.", true}, {U"(5)", true}, {U"50%", true}, {U"$5", true}, {U"€5", true},
+        {U"5 €", true}, {U"1 234", true}, {U"1.5E+3", true},
+        // dates and times
+        {U"12/3", true}, {U"4/8", true}, {U"3 1/2", true}, {U"1-2", true}, {U"2024-01-02", true},
+        {U"2024-01-02T10:30", true}, {U"12:30", true}, {U"12:30 PM", true}, {U"10:30 μμ", true},
+        {U"Jan 5", true}, {U"5-MAR", true}, {U"May 2024", true}, {U"5 Ιαν", true}, {U"5 Μαΐου", true},
+        {U"Δευτέρα 3", true}, {U"Sat 5", true},
+        // truth values, in any letter case
+        {U"TRUE", true}, {U"false", true}, {U"ΑΛΗΘΕΣ", true}, {U"Ψευδές", true},
+        // formulas
+        {U"=SUM(A1)", true}, {U"+1", true}, {U"-Cu", true}, {U"@x", true}, {U"\tCu", true},
+        // names that stay as they are
+        {U"Cu", false}, {U"Cu63", false}, {U"Pb206", false}, {U"NO3", false}, {U"Fe2O3", false},
+        {U"E1", false}, {U"T1", false}, {U"1st", false}, {U"May", false}, {U"Mar", false},
+        {U"Element-005_analyzed", false}, {U"Pb-210 (µg/kg)", false}, {U"Cu 2", false}, {U"2 Fe", false},
+        {U"#5", false}, {U"5_1", false}, {U"NaN", false}, {U"inf", false}, {U"TRUE 5", false},
+        {U"≤0 ≠", false}, {U"(.)", false}, {U"Χαλκός", false}, {U"Θέση 2", false}, {U"", false},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const char32_t ch : c.text) greek::append_utf8(ch, shown);
+        EXPECT_EQ(read_as_value(c.text), c.guarded) << shown;
+    }
+    EXPECT_EQ(table_text_field("12/3"), "'12/3");
+    EXPECT_EQ(table_text_field("Cu63"), "Cu63");
+    EXPECT_EQ(table_text_field("1;2"), "\"1;2\"");  // quoted, but no number
 }
 
 TEST(Table, NumbersAsThePageShowsThemWithDecimalCommas) {
@@ -79,11 +119,11 @@ TEST(Table, AWholeTable) {
     EXPECT_EQ(table.substr(first, second - first),
               "1;\"'=Cu;x\";2;18,000000;18,000000;37,778908;;;33,333332;19,668711;197,849121;0,000000;"
               "3,562842;59,380699;67,300140;0,000000;;;0,000000;;;0,000000;NaN;0,000000;;;0,000000;;;"
-              "0,000000;NaN;2,500000;83,636360;0,000000;0,000000;2,00;95,00;\r\n");
+              "0,000000;NaN;2,500000;83,636360;0,000000;0,000000;2,00;95,00;;2\r\n");
     EXPECT_EQ(table.substr(second),
               "2;Pb;2;18,000000;18,000000;37,778908;;;33,333332;;;0,000000;;;;0,000000;;;0,000000;;;"
               "0,000000;NaN;0,000000;;;0,000000;;;0,000000;NaN;;83,636360;0,000000;0,000000;2,00;95,00;"
-              "≤0\r\n");
+              "≤0;2\r\n");
 }
 
 }  // namespace

@@ -1,0 +1,81 @@
+// The summary, the first thing the page shows: per variable the answer to
+// the question the study asks, the expanded relative uncertainty of
+// measurement eu% from the robust analysis with its confidence interval, its
+// sampling and analytical parts, the classical figure beside it, the sites
+// it rests on and the marks that call for a look.
+#include <cmath>
+
+#include "summary/page_parts.hpp"
+#include "summary/rounding.hpp"
+
+namespace summary {
+
+namespace {
+
+void head(Out& out, const View& view) {
+    write_table_start(out, "s");
+    out.raw("<th colspan=\"5\" class=\"gm\">Διευρυμένη σχετική αβεβαιότητα, k&nbsp;=&nbsp;");
+    out.figure(view.cf, shortest);
+    out.raw("</th>");
+    out.raw("<th rowspan=\"2\">Σημάνσεις</th>");
+    out.lines("</tr>\n<tr>");
+    sort_header(out, 3, true, "μέτρησης, eu (%)<br>RANOVA",
+                "Διευρυμένη σχετική αβεβαιότητα μέτρησης ενός δείγματος (eu), ευσταθής ανάλυση");
+    out.raw("<th title=\"Διάστημα εμπιστοσύνης του eu\">διάστημα (%)<br>στο&nbsp;");
+    out.figure(view.cl, shortest);
+    out.raw("&nbsp;%</th>");
+    sort_header(out, 5, true, "δειγματοληψίας (%)<br>RANOVA",
+                "Διευρυμένη σχετική αβεβαιότητα από τη δειγματοληψία, ευσταθής ανάλυση");
+    sort_header(out, 6, true, "ανάλυσης (%)<br>RANOVA",
+                "Διευρυμένη σχετική αβεβαιότητα από τη χημική ανάλυση, ευσταθής ανάλυση");
+    sort_header(out, 7, true, "μέτρησης (%)<br>ANOVA",
+                "Διευρυμένη σχετική αβεβαιότητα μέτρησης, κλασσική ανάλυση, για σύγκριση");
+    out.lines("</tr>\n</thead>\n<tbody>\n");
+}
+
+// A cell of a figure; one without a number (—) is marked "no", so that a
+// phone's card writes no unit after it.
+void figure_cell(Out& out, float v, bool eu = false) {
+    const bool none = std::isnan(v);
+    out.raw(eu ? (none ? "<td class=\"eu no\">" : "<td class=\"eu\">") : (none ? "<td class=\"no\">" : "<td>"));
+    out.figure(v, uncertainty_digits);
+    out.raw("</td>");
+}
+
+void row(Out& out, const Row& row, int nsample) {
+    write_row_start(out, row, nsample);
+    figure_cell(out, row.figure[measurement_robust], true);
+    const intervals::Bounds& interval = row.interval.robust.measurement;
+    if (interval.exists) {
+        out.raw("<td>");
+        out.figure(interval.lower, uncertainty_digits);
+        out.raw(" – ");
+        out.figure(interval.upper, uncertainty_digits);
+        out.raw("</td>");
+    } else {
+        out.raw("<td class=\"no\">—</td>");
+    }
+    for (const Figure f : {sampling_robust, analytical_robust, measurement_classical}) figure_cell(out, row.figure[f]);
+    out.raw("<td class=\"mks\">");
+    write_marks(out, row);
+    out.raw("</td></tr>");
+    out.end_line();
+}
+
+}  // namespace
+
+void write_summary(Out& out, const View& view) {
+    out.raw("<p>Για κάθε μεταβλητή η διευρυμένη σχετική αβεβαιότητα μέτρησης ενός δείγματος, eu, από "
+            "την ευσταθή ανάλυση (RANOVA), με το διάστημα εμπιστοσύνης της στο ");
+    out.figure(view.cl, shortest);
+    out.raw("&nbsp;%· τα μέρη της από τη δειγματοληψία και από τη χημική ανάλυση· και για σύγκριση η "
+            "αβεβαιότητα μέτρησης από την κλασσική ανάλυση (ANOVA). Ένα αποτέλεσμα x έχει διευρυμένη "
+            "αβεβαιότητα ± x·eu/100. Οι σημάνσεις εξηγούνται στο <a href=\"#marks\">υπόμνημα</a>. "
+            "<span class=\"hint\">Ταξινόμηση: πατήστε μια επικεφαλίδα (ξανά για την αντίστροφη σειρά).</span></p>");
+    out.end_line();
+    head(out, view);
+    for (const Row& r : view.rows) row(out, r, view.nsample);
+    out.lines("</tbody>\n</table>\n");
+}
+
+}  // namespace summary
