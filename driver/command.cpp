@@ -219,7 +219,8 @@ int run_data_files(const command_line::Options& options) {
 
     int status = command_line::analysed_status;
     for (std::size_t i = 0; i < n; ++i) {
-        write_line(console_out(), command_line::summary_line(data_files[i], endings[i], folders[i]));
+        write_line(console_out(), command_line::summary_line(data_files[i], endings[i], folders[i],
+                                                             options.samples * options.analyses));
         status = std::max(status, command_line::status_of(endings[i].outcome));
     }
     std::error_code error;

@@ -272,8 +272,9 @@ std::set<std::string> joined(std::initializer_list<std::set<std::string>> sets) 
     return all;
 }
 
-std::string line(const command_line::Ending& ending, const fs::path& data_file, const fs::path& folder = "") {
-    return command_line::summary_line(data_file, ending, folder) + "\r\n";
+std::string line(const command_line::Ending& ending, const fs::path& data_file, const fs::path& folder = "",
+                 int site_rows = 4) {
+    return command_line::summary_line(data_file, ending, folder, site_rows) + "\r\n";
 }
 
 TEST(CommandLine, OneDataFileIntoAFolderBesideIt) {
@@ -577,22 +578,26 @@ TEST(CommandLine, ADataFileIsNeverWrittenOver) {
 // --- larger designs ---------------------------------------------------------------------
 
 // A data file of the given sites, each of `rows` rows numbered by the site;
-// the values count up from 1.
-std::string sites_of(int sites, int rows, char separator = ',') {
+// the values count up from 1. Merged: the number on a site's first row
+// alone, as a spreadsheet saves a merged cell.
+std::string sites_of(int sites, int rows, char separator = ',', bool merged = false) {
     std::string file = separator == ',' ? "Cu,Site,\n" : "Cu;Site\n";
     int value = 0;
     for (int i = 1; i <= sites; ++i)
-        for (int k = 0; k < rows; ++k) ((file += std::to_string(++value)) += separator) += std::to_string(i) + '\n';
+        for (int k = 0; k < rows; ++k)
+            ((file += std::to_string(++value)) += separator) += (k > 0 && merged ? "" : std::to_string(i)) + '\n';
     return file;
 }
 
 // The block of a stop on the form of the data file, its lines after the
-// verdict, then the data file's summary line with the stop's place.
-std::string stop_of(const command_line::Ending& place, std::initializer_list<std::string_view> lines) {
+// verdict, then the data file's summary line with the stop's place (a
+// site of site_rows rows).
+std::string stop_of(const command_line::Ending& place, std::initializer_list<std::string_view> lines,
+                    int site_rows = 4) {
     std::string console(greek::console<"Η ΜΟΡΦΗ ΤΟΥ ΑΡΧΕΙΟΥ ΤΩΝ ΔΕΔΟΜΕΝΩΝ ΕΙΝΑΙ ΕΣΦΑΛΜΕΝΗ\r\n">);
     for (const std::string_view l : lines) (console += l) += "\r\n";
     console += greek::console<"Η ΔΙΑΔΙΚΑΣΙΑ ΘΑ ΣΤΑΜΑΤΗΣΕΙ\r\n\r\n">;
-    return console + line(place, "data.csv");
+    return console + line(place, "data.csv", "", site_rows);
 }
 
 constexpr std::string_view not_a_multiple = greek::console<"ΤΟ ΠΛΗΘΟΣ ΤΩΝ ΓΡΑΜΜΩΝ ΤΟΥ ΑΡΧΕΙΟΥ ΤΩΝ ΔΕΔΟΜΕΝΩΝ ΔΕΝ ΕΙΝΑΙ ΠΟΛΛΑΠΛΑΣΙΟ ΤΟΥ ">;
@@ -626,6 +631,12 @@ TEST(CommandLine, TheRowsOfASiteAndTheHintOfTheDesignsThatHaveThem) {
                                                         "--analyses 2 Ή --samples 2 --analyses 5">;
     constexpr std::string_view hint_15 = greek::console<"ΟΙ ΘΕΣΕΙΣ ΕΧΟΥΝ ΑΠΟ 15 ΓΡΑΜΜΕΣ: ΞΑΝΑΔΟΚΙΜΑΣΤΕ ΜΕ --samples 5 "
                                                         "--analyses 3 Ή --samples 3 --analyses 5">;
+    constexpr std::string_view hint_8 = greek::console<"ΟΙ ΘΕΣΕΙΣ ΕΧΟΥΝ ΑΠΟ 8 ΓΡΑΜΜΕΣ: ΞΑΝΑΔΟΚΙΜΑΣΤΕ ΜΕ --samples 4 "
+                                                       "--analyses 2 Ή --samples 2 --analyses 4">;
+    // 2 x 6 is beyond the limit of five analyses.
+    constexpr std::string_view hint_12 =
+        greek::console<"ΟΙ ΘΕΣΕΙΣ ΕΧΟΥΝ ΑΠΟ 12 ΓΡΑΜΜΕΣ: ΞΑΝΑΔΟΚΙΜΑΣΤΕ ΜΕ --samples 6 --analyses 2, --samples 4 "
+                       "--analyses 3 Ή --samples 3 --analyses 4">;
     const std::string four = joined(not_a_multiple, "4");
     const struct {
         const char* what;
@@ -644,6 +655,12 @@ TEST(CommandLine, TheRowsOfASiteAndTheHintOfTheDesignsThatHaveThem) {
         {"nine rows a site", sites_of(4, 9), {}, stop_of({Outcome::data_form, 0, 0, 3}, {site_line(3), correct_it, first_line_ends, hint_9})},
         {"ten rows a site", sites_of(2, 10), {}, stop_of({Outcome::data_form, 0, 0, 3}, {site_line(3), correct_it, first_line_ends, hint_10})},
         {"fifteen rows a site", sites_of(3, 15), {}, stop_of({Outcome::data_form}, {four, check_it, hint_15})},
+        // 8 and 12 rows numbered on every row read as sites of four rows;
+        // with merged site cells the second site has no number.
+        {"eight rows a site, merged", sites_of(2, 8, ',', true), {},
+         stop_of({Outcome::data_form, 0, 0, 2}, {site_line(2), correct_it, first_line_ends, hint_8})},
+        {"twelve rows a site, merged, semicolons", sites_of(2, 12, ';', true), {},
+         stop_of({Outcome::data_form, 0, 0, 2}, {site_line(2), correct_it, hint_12})},
         {"five rows a site", sites_of(3, 5), {}, stop_of({Outcome::data_form}, {four, staggered_line, check_it})},
         {"seven rows a site", sites_of(2, 7), {}, stop_of({Outcome::data_form}, {four, check_it})},
         {"eleven rows a site", sites_of(1, 11), {}, stop_of({Outcome::data_form}, {four, check_it})},
@@ -653,7 +670,7 @@ TEST(CommandLine, TheRowsOfASiteAndTheHintOfTheDesignsThatHaveThem) {
         {"sites of four rows in another design", sites_of(2, 4), {"--samples", "3", "--analyses", "2"},
          stop_of({Outcome::data_form}, {joined(not_a_multiple, "6"), check_it})},
         {"sites of six rows in another design", sites_of(4, 6), {"--samples", "3", "--analyses", "4"},
-         stop_of({Outcome::data_form, 0, 0, 1}, {site_line(1), correct_it, first_line_ends})},
+         stop_of({Outcome::data_form, 0, 0, 1}, {site_line(1), correct_it, first_line_ends}, 12)},
         {"sites of six rows as three of two", sites_of(3, 6), {"--samples", "3", "--analyses", "2"}, ""},
         {"sites of six rows as two of three", sites_of(3, 6), {"--analyses", "3"}, ""},
     };
