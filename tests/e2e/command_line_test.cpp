@@ -695,6 +695,40 @@ TEST(CommandLine, TheRowsOfASiteAndTheHintOfTheDesignsThatHaveThem) {
     }
 }
 
+// In a larger design a site with an empty cell is left out of its variable,
+// however many sites lack a single value (the staggered design is one of two
+// samples of two analyses): the report is that of a file of the complete
+// sites alone, and the console names the balanced design.
+TEST(CommandLine, ALargerDesignIsAnalysedOnItsCompleteSites) {
+    // Five sites of three samples of two analyses; sites 1, 3 and 4 lack one
+    // value each, which in two of two would call for the staggered design.
+    const auto file = [](bool complete_alone) {
+        std::string text = "Cu,Site,\n";
+        for (int i = 1; i <= 5; ++i) {
+            const bool lacking = i == 1 || i == 3 || i == 4;
+            if (complete_alone && lacking) continue;
+            for (int r = 0; r < 6; ++r) {
+                const bool empty = lacking && r == i;
+                if (!empty) text += std::to_string(10 * i + r * r % 7 + (r < 2 ? 0 : r / 2));
+                ((text += ',') += std::to_string(i)) += '\n';
+            }
+        }
+        return text;
+    };
+    testing_support::ScratchDir dir;
+    dir.write("gaps.csv", file(false));
+    dir.write("complete.csv", file(true));
+    const testing_support::Run run =
+        run_in(dir.path(), {"--samples", "3", "--analyses", "2", "--resamples", "0", "gaps.csv", "complete.csv"});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.console.find(greek::console<"ΠΡΟΣΟΧΗ: Η ΜΕΤΑΒΛΗΤΗ Cu ΕΧΕΙ ΚΕΝΑ ΚΕΛΙΑ - ΑΝΑΛΥΕΤΑΙ ΣΕ 2 ΑΠΟ ΤΙΣ 5 ΘΕΣΕΙΣ, "
+                                              "ΙΣΟΡΡΟΠΗΜΕΝΟΣ ΣΧΕΔΙΑΣΜΟΣ\r\n">),
+              std::string::npos)
+        << run.console;
+    EXPECT_EQ(dir.read("gaps/CuX.TXT"), dir.read("complete/CuX.TXT"));
+    EXPECT_EQ(dir.read("gaps/CuP.DAT"), dir.read("complete/CuP.DAT"));
+}
+
 // A variable holds at most 8000 values (sites x samples x analyses) and a
 // run 2000 sites: a larger design takes fewer sites.
 TEST(CommandLine, TheSitesOfALargerDesignUpToTheValuesOfAVariable) {
