@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "intake/site_rows.hpp"
 #include "records/greek.hpp"
 #include "records/numbers.hpp"
 #include "records/platform.hpp"
@@ -23,7 +24,8 @@ constexpr int max_resamples = 100000;
 
 // Every option: its letter (-k) and name (--coverage), and what it takes.
 // A number option names the value it sets, the test of the value, and the
-// message that refuses any other.
+// message that refuses any other; a count option the value it sets, its
+// least and its most, and the message.
 struct Option {
     enum class Takes { nothing, number, path, count };
     char32_t letter;  // 0: a name only
@@ -34,7 +36,8 @@ struct Option {
     bool (*accepts)(float) = nullptr;
     std::string_view refusal{};
     std::filesystem::path Options::*path = nullptr;
-    int Options::*count = nullptr;  // a whole number from 0 to max_resamples
+    int Options::*count = nullptr;  // a whole number from least to most
+    int least = 0, most = 0;
 };
 
 using Takes = Option::Takes;
@@ -46,7 +49,13 @@ const Option options[] = {
      greek::console<"ΤΟ ΕΠΙΠΕΔΟ ΕΜΠΙΣΤΟΣΥΝΗΣ ΠΡΕΠΕΙ ΝΑ ΕΙΝΑΙ ΑΝΑΜΕΣΑ ΣΤΟ 0 ΚΑΙ ΤΟ 100: ">},
     {0, U"resamples", Takes::count, nullptr, nullptr, nullptr,
      greek::console<"ΟΙ ΕΠΑΝΑΔΕΙΓΜΑΤΟΛΗΨΙΕΣ ΠΡΕΠΕΙ ΝΑ ΕΙΝΑΙ ΑΚΕΡΑΙΟΣ ΑΠΟ 0 ΕΩΣ 100000: ">, nullptr,
-     &Options::resamples},
+     &Options::resamples, 0, max_resamples},
+    {0, U"samples", Takes::count, nullptr, nullptr, nullptr,
+     greek::console<"ΤΑ ΔΕΙΓΜΑΤΑ ΑΝΑ ΘΕΣΗ ΠΡΕΠΕΙ ΝΑ ΕΙΝΑΙ ΑΚΕΡΑΙΟΣ ΑΠΟ 2 ΕΩΣ 10: ">, nullptr,
+     &Options::samples, intake::min_samples, intake::max_samples},
+    {0, U"analyses", Takes::count, nullptr, nullptr, nullptr,
+     greek::console<"ΟΙ ΑΝΑΛΥΣΕΙΣ ΑΝΑ ΔΕΙΓΜΑ ΠΡΕΠΕΙ ΝΑ ΕΙΝΑΙ ΑΚΕΡΑΙΟΣ ΑΠΟ 2 ΕΩΣ 5: ">, nullptr,
+     &Options::analyses, intake::min_analyses, intake::max_analyses},
     {U'o', U"output", Takes::path, nullptr, nullptr, nullptr, {}, &Options::output},
     {U'h', U"help", Takes::nothing, &Options::help},
     {0, U"version", Takes::nothing, &Options::version},
@@ -141,9 +150,9 @@ private:
             bool digits = true;
             for (const char32_t c : text) {
                 digits = digits && is_digit(c);
-                if (digits && count <= max_resamples) count = count * 10 + (c - U'0');
+                if (digits && count <= option.most) count = count * 10 + (c - U'0');
             }
-            if (!digits || count > max_resamples) {
+            if (!digits || count < option.least || count > option.most) {
                 refuse(option.refusal, text);
             } else {
                 parsed_.options.*option.count = static_cast<int>(count);
@@ -232,6 +241,10 @@ std::string_view help_text() {
         "  --resamples N             ΟΙ ΕΠΑΝΑΔΕΙΓΜΑΤΟΛΗΨΙΕΣ (BOOTSTRAP) ΚΑΘΕ ΜΕΤΑΒΛΗΤΗΣ ΓΙΑ ΤΑ\r\n"
         "                            ΔΙΑΣΤΗΜΑΤΑ ΕΜΠΙΣΤΟΣΥΝΗΣ ΤΗΣ ΕΥΣΤΑΘΟΥΣ ΑΝΑΛΥΣΗΣ\r\n"
         "                            (ΠΡΟΕΠΙΛΟΓΗ 1000, 0: ΧΩΡΙΣ ΑΥΤΑ ΤΑ ΔΙΑΣΤΗΜΑΤΑ)\r\n"
+        "  --samples J               ΤΑ ΔΕΙΓΜΑΤΑ ΑΝΑ ΘΕΣΗ, 2 ΕΩΣ 10 (ΠΡΟΕΠΙΛΟΓΗ 2)\r\n"
+        "  --analyses K              ΟΙ ΑΝΑΛΥΣΕΙΣ ΑΝΑ ΔΕΙΓΜΑ, 2 ΕΩΣ 5 (ΠΡΟΕΠΙΛΟΓΗ 2)\r\n"
+        "                            ΚΑΘΕ ΘΕΣΗ ΕΧΕΙ J x K ΓΡΑΜΜΕΣ: ΤΟ ΔΕΙΓΜΑ 1 ΜΕ ΤΙΣ\r\n"
+        "                            ΑΝΑΛΥΣΕΙΣ 1 ΕΩΣ K, ΜΕΤΑ ΤΟ ΔΕΙΓΜΑ 2 ΚΟΚ.\r\n"
         "  -h, --help                ΑΥΤΕΣ ΟΙ ΟΔΗΓΙΕΣ\r\n"
         "  --version                 Η ΕΚΔΟΣΗ ΤΟΥ ΠΡΟΓΡΑΜΜΑΤΟΣ\r\n"
         "\r\n"

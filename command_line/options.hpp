@@ -26,6 +26,9 @@ struct Options {
     // --resamples N: the bootstrap's resamples per variable (0: no robust
     // intervals); -1: the program's default.
     int resamples = -1;
+    // --samples J, --analyses K: the design, J samples a site of K analyses
+    // each (intake/site_rows.hpp gives the limits).
+    int samples = 2, analyses = 2;
     // -o, --output: where the files go (empty: beside each data file).
     std::filesystem::path output;
     std::vector<std::filesystem::path> data_files;

@@ -101,7 +101,7 @@ Ending ending_of(int status, std::string_view told) {
 }
 
 std::string summary_line(const std::filesystem::path& data_file, const Ending& ending,
-                         const std::filesystem::path& folder) {
+                         const std::filesystem::path& folder, int site_rows) {
     std::string line = shown(data_file);
     line += ": ";
     std::string_view why;
@@ -142,13 +142,14 @@ std::string summary_line(const std::filesystem::path& data_file, const Ending& e
             return line;
         case Outcome::data_form:
             if (ending.site > 0) {
-                // A site's four data rows: lines 4i - 2 to 4i + 1.
+                // A site's r data rows, after the header line: lines
+                // r(i - 1) + 2 to ri + 1.
                 line += greek::console<"ΣΤΑΜΑΤΗΣΕ: ΣΦΑΛΜΑ ΔΕΔΟΜΕΝΩΝ ΣΤΗ ΘΕΣΗ ">;
                 line += std::to_string(ending.site);
                 line += greek::console<" (ΓΡΑΜΜΕΣ ">;
-                line += std::to_string(4 * ending.site - 2);
+                line += std::to_string(site_rows * (ending.site - 1) + 2);
                 line += greek::console<" ΕΩΣ ">;
-                line += std::to_string(4 * ending.site + 1);
+                line += std::to_string(site_rows * ending.site + 1);
                 line += ')';
                 return line;
             }

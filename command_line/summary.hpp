@@ -51,9 +51,10 @@ std::string told(const Ending& ending);
 Ending ending_of(int status, std::string_view told);
 
 // The summary line of a data file (code page 737 bytes): the data file as
-// given, and where its results are or why it stopped.
+// given, and where its results are or why it stopped. site_rows: the data
+// rows of a site, which the lines of a site's stop span.
 std::string summary_line(const std::filesystem::path& data_file, const Ending& ending,
-                         const std::filesystem::path& folder);
+                         const std::filesystem::path& folder, int site_rows = 4);
 
 // The line before the run of each data file when a command line names
 // several, so that its console messages can be told apart.

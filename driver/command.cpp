@@ -64,6 +64,7 @@ int run_as_child(std::span<const fs::path> arguments) {
     const command_line::Options& options = parsed.options;
     if (!parsed.refusal.empty() || options.data_files.size() != 1) return command_line::usage_status;
     intake::set_pauses(false);
+    intake::set_command_line_hints(true);
     records::set_orderly_stop_status(command_line::refused_status);
     records::set_end_note(tell_how_it_ended);
     const fs::path& data_file = options.data_files.front();
@@ -78,6 +79,7 @@ int run_as_child(std::span<const fs::path> arguments) {
     }
     Settings settings;
     if (options.resamples >= 0) settings.resamples = options.resamples;
+    settings.site = {options.samples, options.analyses};
     const int analysed =
         run_named_data_file(path, command_line::console_bytes(records::platform::characters(data_file)),
                             options.coverage, options.confidence, settings);
@@ -205,6 +207,10 @@ int run_data_files(const command_line::Options& options) {
         std::vector<fs::path> arguments = {folders[i], "-k", argument_of(options.coverage), "-p",
                                            argument_of(options.confidence)};
         if (options.resamples >= 0) arguments.insert(arguments.end(), {"--resamples", std::to_string(options.resamples)});
+        if (options.samples != 2 || options.analyses != 2) {
+            arguments.insert(arguments.end(), {"--samples", std::to_string(options.samples), "--analyses",
+                                               std::to_string(options.analyses)});
+        }
         arguments.insert(arguments.end(), {"--", data_files[i]});
         std::string told;
         const int status = records::platform::run_child(arguments, told);
@@ -213,7 +219,8 @@ int run_data_files(const command_line::Options& options) {
 
     int status = command_line::analysed_status;
     for (std::size_t i = 0; i < n; ++i) {
-        write_line(console_out(), command_line::summary_line(data_files[i], endings[i], folders[i]));
+        write_line(console_out(), command_line::summary_line(data_files[i], endings[i], folders[i],
+                                                             options.samples * options.analyses));
         status = std::max(status, command_line::status_of(endings[i].outcome));
     }
     std::error_code error;

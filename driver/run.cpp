@@ -104,8 +104,9 @@ Done analyse(File& datafile, std::u32string_view data_file_name, float cf, float
     intake::read_as_comma_file(datafile, spreadsheet);
     const intake::HeaderCommas commas = intake::read_header_commas(datafile, af2.af);
     const int isam = intake::count_rows(datafile);
-    intake::check_row_count(isam);
-    intake::refuse_beyond_limits(commas, isam);
+    const intake::SiteRows site = settings.site;
+    intake::check_row_count(datafile, spreadsheet, isam, site);
+    intake::refuse_beyond_limits(commas, isam, site);
     datafile.rewind();
     outputs::check_ready(datafile);
     File anov, anovln;
@@ -114,10 +115,10 @@ Done analyse(File& datafile, std::u32string_view data_file_name, float cf, float
     intake::read_header(datafile, af2);
     // The spreadsheet way of reading a comma file may find other columns.
     const auto [nsample, ncol] =
-        intake::reade(datafile, spreadsheet, af2, a2, a2ln, isam / 4, commas.within - 1, missing);
+        intake::reade(datafile, spreadsheet, af2, a2, a2ln, isam / site.rows(), commas.within - 1, missing, site);
     const std::vector<std::u32string> written = intake::names_as_written(datafile, spreadsheet, ncol);
     intake::printf(af2, ncol);
-    intake::printe(anov, anovln, a2, a2ln, nsample, ncol, af2, missing);
+    intake::printe(anov, anovln, a2, a2ln, nsample, ncol, af2, missing, site);
     anov.close();
     anovln.close();
     datafile.close();
@@ -134,31 +135,32 @@ Done analyse(File& datafile, std::u32string_view data_file_name, float cf, float
     File variable, shares;
     intake::VariableNames names;
     page.start(data_file_name, nsample, cf, cl, settings.resamples);
+    page.design(site.nbatch, site.nreps);
     intervals::Bootstrap bootstrap(nb > 0 ? settings.resamples : 0, intervals::machine_threads());
     ProgressLine progress(nb, settings.resamples);
     for (int ib = 1; ib <= nb; ++ib) {
         intake::read_names(anov, anovln, control, names);
         // A variable that lost sites to missing values is analysed on its
-        // complete sites in the balanced design, or on its sites with three
-        // values and its complete ones in the staggered design, if it has
-        // enough of them.
+        // complete sites in the balanced design, or, of two samples of two
+        // analyses, on its sites with three values and its complete ones in
+        // the staggered design, if it has enough of them.
         const bool lost = missing.lost_sites(ib - 1);
         const bool staggered = lost && missing.staggered_design(ib - 1);
         int used = nlabs;
         if (lost) {
-            intake::read_values_with_gaps(anov, anovln, nlabs, data, dataln, gaps);
+            intake::read_values_with_gaps(anov, anovln, nlabs, data, dataln, gaps, site);
             used = staggered ? intake::keep_staggered_sites(data, dataln, gaps, nlabs)
-                             : intake::keep_complete_sites(data, dataln, gaps, nlabs);
+                             : intake::keep_complete_sites(data, dataln, gaps, nlabs, site);
             if (used < intake::min_complete_sites) {
                 page.add_not_analysed(names.field_text(), missing.complete[ib - 1], written_name(written, ib));
                 continue;
             }
         }
-        const analysis::Design design{used, 2, 2, staggered};
+        const analysis::Design design{used, site.nbatch, site.nreps, staggered};
         variable.open(names.namex_text());
         shares.open(names.namep_text());
         report::write_header_rows(results, variable, names.field_text(), design, cf);
-        if (!lost) intake::read_values(anov, anovln, nlabs, data, dataln);
+        if (!lost) intake::read_values(anov, anovln, nlabs, data, dataln, site);
         const analysis::ClassicalFigures classical = analysis::anova(data, dataln, design, cf, work);
         const intervals::Classical classical_intervals =
             intervals::classical(intervals::mean_squares(design, work.msb, work.mse), cl);
@@ -173,7 +175,7 @@ Done analyse(File& datafile, std::u32string_view data_file_name, float cf, float
         progress.variable(ib);
         const intervals::Levels robust_intervals = bootstrap.robust(data, design, cf, cl, &progress);
         ++done.analysed;
-        page.add(names.field_text(), classical, robust, summary::holds_zero_or_negative(data, used), used,
+        page.add(names.field_text(), classical, robust, summary::holds_zero_or_negative(data, design), used,
                  intervals::figures_of(classical_intervals, robust_intervals, classical, robust, cf), staggered,
                  written_name(written, ib), spreadsheet.form().separated(ib - 1) > 0);
         page.name_files(names.namex_text(), names.namep_text());

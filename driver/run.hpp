@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "intake/site_rows.hpp"
 #include "intervals/intervals.hpp"
 #include "summary/page.hpp"
 
@@ -12,6 +13,7 @@ namespace driver {
 // What a run may be told besides the answers at the console.
 struct Settings {
     int resamples = intervals::default_resamples;  // of the bootstrap; 0: no robust intervals
+    intake::SiteRows site;  // the design: samples a site, analyses a sample
 };
 
 // The files that every run writes whatever its data: a data file named like

@@ -56,8 +56,9 @@ void wrong_line(int number) {
 
 // The block's close, and the end of the run.
 [[noreturn]] void stop_at_line(const records::Channel& data, std::string_view message,
-                               const records::Where& where, std::string_view hint = {}) {
-    if (!hint.empty()) write_line(console_out(), hint);
+                               const records::Where& where, std::initializer_list<std::string_view> hints = {}) {
+    for (const std::string_view hint : hints)
+        if (!hint.empty()) write_line(console_out(), hint);
     write_line(console_out(), greek::console<"Η ΔΙΑΔΙΚΑΣΙΑ ΘΑ ΣΤΑΜΑΤΗΣΕΙ">);
     records::fail(where, records::Action::reading, &data, message);
 }
@@ -87,7 +88,8 @@ void report_blank_row(int line, const records::Channel& data, std::string_view m
 }
 
 void report_bad_cell(const Header& header, int ncol, const BadCell& cell, const records::Channel& data,
-                     std::string_view message, std::string_view hint, const records::Where& where) {
+                     std::string_view message, std::initializer_list<std::string_view> hints,
+                     const records::Where& where) {
     note_data_stop(DataStop::at_cell(cell.line, cell.column));
     wrong_line(cell.line);
     std::string line;
@@ -127,7 +129,7 @@ void report_bad_cell(const Header& header, int ncol, const BadCell& cell, const 
             break;
         }
     }
-    stop_at_line(data, message, where, hint);
+    stop_at_line(data, message, where, hints);
 }
 
 std::string cell_as_written(records::File& data, SpreadsheetReading& reading, int line, int field,

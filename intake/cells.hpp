@@ -4,6 +4,7 @@
 // variables are shown on the console in its code page.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -31,12 +32,13 @@ struct BadCell {
 // Shows the bad cell on the console: the verdict that the file has the
 // wrong shape, the line, the column (its number, and the variable's name or
 // the site-number column), the text found, what to do, and that the run
-// stops (after `hint`, a line of its own where there is one), noted as a
-// stop at the cell (data_stop). Then the run ends through the run-time
-// error ending, reading data, with the given message on the error stream.
+// stops (after the hints, each a line of its own where it is not empty),
+// noted as a stop at the cell (data_stop). Then the run ends through the
+// run-time error ending, reading data, with the given message on the error
+// stream.
 [[noreturn]] void report_bad_cell(const Header& header, int ncol, const BadCell& cell,
                                   const records::Channel& data, std::string_view message,
-                                  std::string_view hint = {},
+                                  std::initializer_list<std::string_view> hints = {},
                                   const records::Where& where = records::Where::current());
 
 // The same for a row of nothing but blanks and separators (empty included)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <string>
+#include <vector>
 
 #include "analysis/logarithm.hpp"
 #include "intake/cells.hpp"
@@ -27,6 +28,7 @@ constexpr std::string_view check_and_retry =
 constexpr std::string_view press_enter = greek::console<".....ΠΑΤΗΣΤΕ ENTER ΓΙΑ ΝΑ ΣΥΝΕΧΙΣΕΤΕ.....">;
 
 bool pauses = true;
+bool command_line_hints = false;
 DataStop noted;
 std::string before_pause;
 
@@ -39,17 +41,18 @@ void close_block() {
 }
 
 // A block that says the file has the wrong shape, why (one record written by
-// a layout), what to do, and that the run stops, which it notes at its
-// place.
+// a layout), what to do, and that the run stops (after the hints, each a
+// line of its own where it is not empty), which it notes at its place.
 void stop_block(const DataStop& place, std::initializer_list<records::Field> why,
                 std::initializer_list<records::Item> items, std::string_view advice = check_and_retry,
-                std::string_view also = {}, std::string_view hint = {}) {
+                std::string_view also = {}, std::initializer_list<std::string_view> hints = {}) {
     note_data_stop(place);
     write_line(console_out(), wrong_shape);
     records::write_formatted(console_out(), why, items);
     if (!also.empty()) write_line(console_out(), also);
     write_line(console_out(), advice);
-    if (!hint.empty()) write_line(console_out(), hint);
+    for (const std::string_view hint : hints)
+        if (!hint.empty()) write_line(console_out(), hint);
     write_line(console_out(), will_stop);
     close_block();
 }
@@ -64,6 +67,18 @@ void pause_for_enter() { records::read_list(console_in(), {}); }
 void set_pauses(bool on) { pauses = on; }
 
 void set_line_before_pause(std::string_view line) { before_pause = line; }
+
+void set_command_line_hints(bool on) { command_line_hints = on; }
+
+std::uint64_t MissingValues::site_nulls(int j, int i, int rows) const {
+    const int first = i * rows;
+    const int word = first / 64, shift = first % 64;
+    std::uint64_t bits = nulls[j][word] >> shift;
+    // The site's rows reach into the next word (which then holds values of
+    // the table: the site's last row is at most max_values - 1).
+    if (shift + rows > 64) bits |= nulls[j][word + 1] << (64 - shift);
+    return rows == 64 ? bits : bits & ((std::uint64_t{1} << rows) - 1);
+}
 
 HeaderCommas read_header_commas(records::Channel& data, char (&af)[header_width]) {
     const bool beyond = records::read_text_finding(data, af, ',');
@@ -102,23 +117,40 @@ int rows_up_to_a_blank_one(records::Channel& data, int& blank_line) {
     return isam;
 }
 
-constexpr std::string_view too_many_sites = greek::console<"ΟΙ ΘΕΣΕΙΣ ΤΟΥ ΑΡΧΕΙΟΥ ΤΩΝ ΔΕΔΟΜΕΝΩΝ ΞΕΠΕΡΝΟΥΝ ΤΙΣ 2000">;
+// Why the tables cannot hold a data file of isam rows of sites of the given
+// rows, in the console's words (empty when they can), and the line it
+// stops at: the header line, or the first data row beyond the tables.
+struct Beyond {
+    std::string reason;
+    int line = 1;
+};
 
-// Why the tables cannot hold a data file, in the console's words; empty
-// when they can.
-std::string_view beyond_limits(HeaderCommas commas, int isam) {
+Beyond beyond_limits(HeaderCommas commas, int isam, SiteRows site) {
     const int ncol = commas.within - 1;
-    std::string_view reason;
+    Beyond beyond;
+    std::string& reason = beyond.reason;
     if (commas.beyond) {
         reason = greek::console<"Η ΠΡΩΤΗ ΓΡΑΜΜΗ ΤΟΥ ΑΡΧΕΙΟΥ ΤΩΝ ΔΕΔΟΜΕΝΩΝ ΞΕΠΕΡΝΑ ΤΟΥΣ 10501 ΧΑΡΑΚΤΗΡΕΣ">;
     } else if (ncol < 0) {
         reason = greek::console<"Η ΠΡΩΤΗ ΓΡΑΜΜΗ ΤΟΥ ΑΡΧΕΙΟΥ ΤΩΝ ΔΕΔΟΜΕΝΩΝ ΔΕΝ ΠΕΡΙΕΧΕΙ ΚΟΜΜΑ">;
     } else if (ncol > md - 1) {
         reason = greek::console<"ΟΙ ΜΕΤΑΒΛΗΤΕΣ ΤΟΥ ΑΡΧΕΙΟΥ ΤΩΝ ΔΕΔΟΜΕΝΩΝ ΞΕΠΕΡΝΟΥΝ ΤΙΣ 499">;
-    } else if (isam / 4 > nd) {
-        reason = too_many_sites;
+    } else if (isam / site.rows() > nd) {
+        reason = greek::console<"ΟΙ ΘΕΣΕΙΣ ΤΟΥ ΑΡΧΕΙΟΥ ΤΩΝ ΔΕΔΟΜΕΝΩΝ ΞΕΠΕΡΝΟΥΝ ΤΙΣ 2000">;
+        beyond.line = site.rows() * nd + 2;
+    } else if (isam > max_values) {
+        // A larger design: fewer sites, since a variable's values are
+        // what the tables limit.
+        reason = greek::console<"ΟΙ ΘΕΣΕΙΣ ΤΟΥ ΑΡΧΕΙΟΥ ΤΩΝ ΔΕΔΟΜΕΝΩΝ ΞΕΠΕΡΝΟΥΝ ΤΙΣ ">;
+        reason += std::to_string(max_values / site.rows());
+        reason += greek::console<" (ΤΟ ΠΟΛΥ ">;
+        reason += std::to_string(max_values);
+        reason += greek::console<" ΤΙΜΕΣ ΚΑΘΕ ΜΕΤΑΒΛΗΤΗΣ, ">;
+        reason += std::to_string(site.rows());
+        reason += greek::console<" ΣΕ ΚΑΘΕ ΘΕΣΗ)">;
+        beyond.line = max_values / site.rows() * site.rows() + 2;
     }
-    return reason;
+    return beyond;
 }
 
 }  // namespace
@@ -145,24 +177,37 @@ void refuse_workbook(records::File& data) {
     records::orderly_stop();
 }
 
-void refuse_beyond_limits(HeaderCommas commas, int isam) {
-    const std::string_view reason = beyond_limits(commas, isam);
-    if (reason.empty()) return;
-    // The header line, or the first data row beyond the tables.
-    const DataStop place = DataStop::at_line(reason == too_many_sites ? 4 * nd + 2 : 1);
-    stop_block(place, {records::fields::literal(reason)}, {});
+void refuse_beyond_limits(HeaderCommas commas, int isam, SiteRows site) {
+    const Beyond beyond = beyond_limits(commas, isam, site);
+    if (beyond.reason.empty()) return;
+    stop_block(DataStop::at_line(beyond.line), {records::fields::literal(beyond.reason)}, {});
     records::stop(refused_status);
 }
 
-void check_row_count(int isam) {
-    if (isam % 4 == 0) return;
-    stop_block(DataStop::file(),
-               {records::fields::literal(
-                   greek::console<"ΤΟ ΠΛΗΘΟΣ ΤΩΝ ΓΡΑΜΜΩΝ ΤΟΥ ΑΡΧΕΙΟΥ ΤΩΝ ΔΕΔΟΜΕΝΩΝ ΔΕΝ ΕΙΝΑΙ ΠΟΛΛΑΠΛΑΣΙΟ ΤΟΥ 4">)},
-               {}, check_and_retry,
-               isam % 3 == 0
-                   ? greek::console<"ΑΝ ΛΕΙΠΕΙ ΜΙΑ ΤΙΜΗ ΑΝΑ ΘΕΣΗ, ΑΦΗΣΤΕ ΚΕΝΟ ΤΟ ΚΕΛΙ ΤΗΣ: 4 ΓΡΑΜΜΕΣ ΑΝΑ ΘΕΣΗ">
-                   : std::string_view{});
+namespace {
+
+// The line of site_rows_hint for the rows of every site of data, where a
+// file read in the duplicate design stops at its row count or its site
+// numbers.
+std::string design_hint(records::File& data, SpreadsheetReading& reading, SiteRows site) {
+    return site.duplicate() ? site_rows_hint(rows_of_every_site(data, reading), command_line_hints) : std::string();
+}
+
+}  // namespace
+
+void check_row_count(records::File& data, SpreadsheetReading& reading, int isam, SiteRows site) {
+    if (isam % site.rows() == 0) return;
+    std::string why(greek::console<"ΤΟ ΠΛΗΘΟΣ ΤΩΝ ΓΡΑΜΜΩΝ ΤΟΥ ΑΡΧΕΙΟΥ ΤΩΝ ΔΕΔΟΜΕΝΩΝ ΔΕΝ ΕΙΝΑΙ ΠΟΛΛΑΠΛΑΣΙΟ ΤΟΥ ">);
+    why += std::to_string(site.rows());
+    // Sites of another number of rows call for another design; without
+    // one, a count of three rows a site is more likely a staggered study
+    // written short.
+    const std::string hint = design_hint(data, reading, site);
+    const bool staggered = hint.empty() && site.duplicate() && isam % 3 == 0;
+    stop_block(DataStop::file(), {records::fields::literal(why)}, {}, check_and_retry,
+               staggered ? greek::console<"ΑΝ ΛΕΙΠΕΙ ΜΙΑ ΤΙΜΗ ΑΝΑ ΘΕΣΗ, ΑΦΗΣΤΕ ΚΕΝΟ ΤΟ ΚΕΛΙ ΤΗΣ: 4 ΓΡΑΜΜΕΣ ΑΝΑ ΘΕΣΗ">
+                         : std::string_view{},
+               {hint});
     records::orderly_stop();
 }
 
@@ -190,64 +235,68 @@ constexpr std::string_view first_line_ends =
 
 // Reads the rows, the site numbers checked, without a word on the console.
 Loaded load(records::File& data, const SpreadsheetForm& form, MeasurementTable& a, MeasurementTable& aln,
-            int nsample, int ncol, MissingValues& missing) {
+            int nsample, int ncol, MissingValues& missing, SiteRows site) {
     Loaded loaded;
+    const int rows = site.rows();
+    const int values = nsample * rows;
     const auto width = static_cast<std::size_t>(ncol + 1);
     std::fill_n(missing.any, width, false);
     float row[md];
     bool nulls[md] = {};  // all false between rows
-    for (int i = 0; i < nsample; ++i) {
-        for (int k = 0; k < 4; ++k) {
-            // A null value, and a value after a slash, leaves its entry as
-            // it was: zero.
-            std::fill_n(row, width, 0.0f);
-            const int line = 4 * i + k + 2;
-            const records::RowRead read =
-                records::read_row(data, std::span<float>(row, width), std::span<bool>(nulls, width));
-            // A cell whose points cannot be read is named where its row is,
-            // unless a cell before it in the row is wrong too.
-            const bool grouping_here = line == form.thousands.line;
-            if ((read.blank || read.failure != records::RowRead::Failure::none) &&
-                !(grouping_here && read.item >= form.thousands.item)) {
-                loaded.verdict = Loaded::Verdict::bad_row;
-                loaded.line = line;
-                loaded.row = read;
-                loaded.text.assign(read.text);
-                return loaded;
-            }
-            if (grouping_here) {
-                loaded.verdict = Loaded::Verdict::grouping;
-                return loaded;
-            }
-            for (int j = 0; j <= ncol; ++j) a[j][i][k] = row[j];
-            if (read.nulls == 0) {
-                for (int j = 0; j < ncol; ++j) aln[j][i][k] = analysis::ln(row[j]);
+    // Row r of the data rows (from 0) is row r % rows of site r / rows: its
+    // values go to place r of the tables.
+    for (int r = 0; r < values; ++r) {
+        // A null value, and a value after a slash, leaves its entry as it
+        // was: zero.
+        std::fill_n(row, width, 0.0f);
+        const int line = r + 2;
+        const records::RowRead read =
+            records::read_row(data, std::span<float>(row, width), std::span<bool>(nulls, width));
+        // A cell whose points cannot be read is named where its row is,
+        // unless a cell before it in the row is wrong too.
+        const bool grouping_here = line == form.thousands.line;
+        if ((read.blank || read.failure != records::RowRead::Failure::none) &&
+            !(grouping_here && read.item >= form.thousands.item)) {
+            loaded.verdict = Loaded::Verdict::bad_row;
+            loaded.line = line;
+            loaded.row = read;
+            loaded.text.assign(read.text);
+            return loaded;
+        }
+        if (grouping_here) {
+            loaded.verdict = Loaded::Verdict::grouping;
+            return loaded;
+        }
+        for (int j = 0; j <= ncol; ++j) a[j][r] = row[j];
+        if (read.nulls == 0) {
+            for (int j = 0; j < ncol; ++j) aln[j][r] = analysis::ln(row[j]);
+            continue;
+        }
+        // A missing value has no logarithm.
+        for (int j = 0; j <= ncol; ++j) {
+            if (!nulls[j]) {
+                if (j < ncol) aln[j][r] = analysis::ln(row[j]);
                 continue;
             }
-            // A missing value has no logarithm.
-            for (int j = 0; j <= ncol; ++j) {
-                if (!nulls[j]) {
-                    if (j < ncol) aln[j][i][k] = analysis::ln(row[j]);
-                    continue;
-                }
-                nulls[j] = false;
-                if (!missing.any[j]) {
-                    missing.any[j] = true;
-                    std::fill_n(missing.rows[j], nsample, std::uint8_t{0});
-                }
-                missing.rows[j][i] |= static_cast<std::uint8_t>(1u << k);
+            nulls[j] = false;
+            if (!missing.any[j]) {
+                missing.any[j] = true;
+                std::fill_n(missing.nulls[j], (values + 63) / 64, std::uint64_t{0});
             }
+            missing.nulls[j][r / 64] |= std::uint64_t{1} << (r % 64);
         }
     }
 
-    // An empty site number on rows 2 to 4 of a site is that of its first row
+    // An empty site number on a later row of a site is that of its first row
     // (merged cells); on the first row it leaves the site without a number.
-    const float(&site)[nd][4] = a[ncol];
+    const float* number = a[ncol];
     const bool unnumbered = missing.any[ncol];
     for (int i = 0; i < nsample; ++i) {
-        const unsigned empty = unnumbered ? missing.rows[ncol][i] : 0u;
-        for (int k = 0; k < 4; ++k) {
-            if (k == 0 ? (empty & 1u) == 0 : (empty >> k & 1u) != 0 || site[i][k] == site[i][0]) continue;
+        const std::uint64_t empty = unnumbered ? missing.site_nulls(ncol, i, rows) : 0u;
+        const float* rows_of_site = number + i * rows;
+        for (int k = 0; k < rows; ++k) {
+            if (k == 0 ? (empty & 1u) == 0 : (empty >> k & 1u) != 0 || rows_of_site[k] == rows_of_site[0])
+                continue;
             loaded.verdict = Loaded::Verdict::site;
             loaded.site = i + 1;
             return loaded;
@@ -255,24 +304,31 @@ Loaded load(records::File& data, const SpreadsheetForm& form, MeasurementTable& 
     }
     for (int j = 0; j < ncol; ++j) {
         if (!missing.any[j]) continue;
-        const std::uint8_t* rows = missing.rows[j];
-        missing.complete[j] = static_cast<int>(std::count(rows, rows + nsample, 0));
-        missing.staggered[j] = static_cast<int>(
-            std::count_if(rows, rows + nsample, [](std::uint8_t gap) { return std::popcount(gap) == 1u; }));
+        int complete = 0, staggered = 0;
+        for (int i = 0; i < nsample; ++i) {
+            const std::uint64_t gaps = missing.site_nulls(j, i, rows);
+            complete += gaps == 0;
+            staggered += std::popcount(gaps) == 1;
+        }
+        missing.complete[j] = complete;
+        // The staggered design is one of two samples of two analyses.
+        missing.staggered[j] = site.duplicate() ? staggered : 0;
     }
     return loaded;
 }
 
 // The stop of a reading that did not read the file, its message on the
-// console; hint, where there is one, is a line more before the run stops.
+// console; hint, where there is one, is a line more before the run stops,
+// and so is design, of a stop at a row count or site numbers.
 [[noreturn]] void stop_reading(records::File& data, SpreadsheetReading& reading, const Header& header, int ncol,
-                               const Loaded& loaded, std::string_view hint) {
+                               const Loaded& loaded, std::string_view hint, std::string_view design = {}) {
     if (loaded.verdict == Loaded::Verdict::site) {
         stop_block(DataStop::at_site(loaded.site),
                    {records::fields::literal(greek::console<"ΥΠΑΡΧΕΙ ΛΑΘΟΣ ΣΤΟ ΔΕΙΓΜΑ:  ">),
                     records::fields::integer(4),
                     records::fields::literal(greek::console<"   ΤΟΥ ΑΡΧΕΙΟΥ ΤΩΝ ΔΕΔΟΜΕΝΩΝ">)},
-                   {loaded.site}, greek::console<"ΠΑΡΑΚΑΛΩ ΔΙΟΡΘΩΣΤΕ ΤΟ ΛΑΘΟΣ ΚΑΙ ΞΑΝΑΔΟΚΙΜΑΣΤΕ">, {}, hint);
+                   {loaded.site}, greek::console<"ΠΑΡΑΚΑΛΩ ΔΙΟΡΘΩΣΤΕ ΤΟ ΛΑΘΟΣ ΚΑΙ ΞΑΝΑΔΟΚΙΜΑΣΤΕ">, {},
+                   {hint, design});
         records::orderly_stop();
     }
     if (loaded.verdict == Loaded::Verdict::grouping) {
@@ -282,7 +338,7 @@ Loaded load(records::File& data, const SpreadsheetForm& form, MeasurementTable& 
         const thousands::Reading& points = reading.form().thousands;
         const std::string message = "Bad real number in item " + std::to_string(points.item) + " of list input";
         report_bad_cell(header, ncol, {points.line, points.item, points.text, CellAdvice::grouping}, data, message,
-                        hint);
+                        {hint, design});
     }
     // A row that cannot be read, or that holds nothing but separators; the
     // run then ends as the free-form reading ends it.
@@ -292,28 +348,90 @@ Loaded load(records::File& data, const SpreadsheetForm& form, MeasurementTable& 
     const int column = static_cast<int>(std::min<std::int64_t>(read.item, ncol + 1));
     if (read.failure == records::RowRead::Failure::short_row) {
         report_bad_cell(header, ncol, {loaded.line, column, {}, CellAdvice::short_row}, data,
-                        records::row_failure_message(read), hint);
+                        records::row_failure_message(read), {hint, design});
     }
     const std::string message = records::row_failure_message(read);
     const std::string as_written = cell_as_written(data, reading, loaded.line, read.field);
     const CellAdvice advice = column > ncol ? CellAdvice::site_number : CellAdvice::value;
     report_bad_cell(header, ncol, {loaded.line, column, as_written.empty() ? loaded.text : as_written, advice},
-                    data, message, hint);
+                    data, message, {hint, design});
 }
 
+// How the spreadsheet way of reading a comma file ended.
+enum class SpreadsheetWay { read, stopped_at_the_sites, stopped };
+
 // Reads the file the spreadsheet way from its start, without a word on the
-// console; whether that reads the whole file, and then its shape.
-bool read_the_spreadsheet_way(records::File& data, SpreadsheetReading& reading, Header& header,
-                              MeasurementTable& a, MeasurementTable& aln, MissingValues& missing, Shape& shape) {
+// console; whether that reads the whole file, and then its shape, or where
+// it stopped: at its row count or its site numbers, or elsewhere.
+SpreadsheetWay read_the_spreadsheet_way(records::File& data, SpreadsheetReading& reading, Header& header,
+                                        MeasurementTable& a, MeasurementTable& aln, MissingValues& missing,
+                                        Shape& shape, SiteRows site) {
     read_as_comma_file(data, reading, true);
     const HeaderCommas commas = read_header_commas(data, header.af);
     int blank_line;
     const int isam = rows_up_to_a_blank_one(data, blank_line);
-    if (blank_line != 0 || isam % 4 != 0 || !beyond_limits(commas, isam).empty()) return false;
-    shape = {isam / 4, commas.within - 1};
+    if (blank_line != 0) return SpreadsheetWay::stopped;
+    if (isam % site.rows() != 0) return SpreadsheetWay::stopped_at_the_sites;
+    if (!beyond_limits(commas, isam, site).reason.empty()) return SpreadsheetWay::stopped;
+    shape = {isam / site.rows(), commas.within - 1};
     data.rewind();
     read_header(data, header);
-    return load(data, reading.form(), a, aln, shape.nsample, shape.ncol, missing).verdict == Loaded::Verdict::read;
+    switch (load(data, reading.form(), a, aln, shape.nsample, shape.ncol, missing, site).verdict) {
+        case Loaded::Verdict::read: return SpreadsheetWay::read;
+        case Loaded::Verdict::site: return SpreadsheetWay::stopped_at_the_sites;
+        default: return SpreadsheetWay::stopped;
+    }
+}
+
+// The run lengths of the site numbers as rows_of_every_site finds them, the
+// file read one way: its own, or the spreadsheet way (quoted_commas).
+int rows_of_every_site_read(records::File& data, SpreadsheetReading& reading, bool quoted_commas) {
+    read_as_comma_file(data, reading, quoted_commas);
+    Header header;
+    const HeaderCommas commas = read_header_commas(data, header.af);
+    const int ncol = commas.within - 1;
+    if (commas.beyond || ncol < 0 || ncol > md - 1) return 0;
+    int blank_line;
+    const int isam = rows_up_to_a_blank_one(data, blank_line);
+    if (blank_line != 0) return 0;
+    data.rewind();
+    records::read_text(data, header.af);
+    const auto width = static_cast<std::size_t>(ncol + 1);
+    float row[md];
+    bool nulls[md];
+    int length = 0, run = 0;  // the runs' length, once known; the rows of this run
+    float number = 0;
+    // Each run ends where the next begins, the last at the end of the rows.
+    const auto run_ends = [&length, &run] {
+        if (length == 0) length = run;
+        return run == length;
+    };
+    for (int r = 0; r < isam; ++r) {
+        std::fill_n(nulls, width, false);
+        const records::RowRead read =
+            records::read_row(data, std::span<float>(row, width), std::span<bool>(nulls, width));
+        if (read.blank || read.failure != records::RowRead::Failure::none) return 0;
+        if (nulls[ncol] && run == 0) return 0;
+        if (nulls[ncol] || (run > 0 && row[ncol] == number)) {
+            ++run;
+            continue;
+        }
+        if (run > 0 && !run_ends()) return 0;
+        number = row[ncol];
+        run = 1;
+    }
+    return run > 0 && run_ends() ? length : 0;
+}
+
+// The designs of the command line's limits whose sites have `rows` rows,
+// most samples first: {nbatch, nreps}.
+std::vector<SiteRows> designs_of(int rows) {
+    std::vector<SiteRows> designs;
+    if (rows == 4) return designs;
+    for (int nbatch = max_samples; nbatch >= min_samples; --nbatch)
+        if (rows % nbatch == 0 && rows / nbatch >= min_analyses && rows / nbatch <= max_analyses)
+            designs.push_back({nbatch, rows / nbatch});
+    return designs;
 }
 
 // The notices of the variables with values read with thousands separators.
@@ -381,20 +499,55 @@ void missing_value_notices(const Header& header, const MissingValues& missing, i
 
 }  // namespace
 
+int rows_of_every_site(records::File& data, SpreadsheetReading& reading) {
+    const int rows = rows_of_every_site_read(data, reading, false);
+    if (!designs_of(rows).empty() || reading.form().semicolons) return rows;
+    // A comma file saved by a spreadsheet has its site numbers in another
+    // column when it is read the spreadsheet way.
+    const int spreadsheet_rows = rows_of_every_site_read(data, reading, true);
+    return !designs_of(spreadsheet_rows).empty() || rows == 0 ? spreadsheet_rows : rows;
+}
+
+std::string site_rows_hint(int rows, bool command_line) {
+    const std::vector<SiteRows> designs = designs_of(rows);
+    std::string hint;
+    if (designs.empty()) return hint;
+    hint = greek::console<"ΟΙ ΘΕΣΕΙΣ ΕΧΟΥΝ ΑΠΟ ">;
+    hint += std::to_string(rows);
+    hint += command_line ? greek::console<" ΓΡΑΜΜΕΣ: ΞΑΝΑΔΟΚΙΜΑΣΤΕ ΜΕ ">
+                         : greek::console<" ΓΡΑΜΜΕΣ: ΞΕΚΙΝΗΣΤΕ ΤΟ ΠΡΟΓΡΑΜΜΑ ΑΠΟ ΤΗ ΓΡΑΜΜΗ ΕΝΤΟΛΩΝ ΜΕ ">;
+    for (std::size_t d = 0; d < designs.size(); ++d) {
+        if (d > 0) hint += d + 1 == designs.size() ? greek::console<" Ή "> : std::string_view(", ");
+        hint += "--samples ";
+        hint += std::to_string(designs[d].nbatch);
+        hint += " --analyses ";
+        hint += std::to_string(designs[d].nreps);
+    }
+    return hint;
+}
+
 Shape reade(records::File& data, SpreadsheetReading& reading, Header& header, MeasurementTable& a,
-            MeasurementTable& aln, int nsample, int ncol, MissingValues& missing) {
+            MeasurementTable& aln, int nsample, int ncol, MissingValues& missing, SiteRows site) {
     Shape shape{nsample, ncol};
-    const Loaded loaded = load(data, reading.form(), a, aln, nsample, ncol, missing);
+    const Loaded loaded = load(data, reading.form(), a, aln, nsample, ncol, missing, site);
     bool spreadsheet_way = false;
     if (loaded.verdict != Loaded::Verdict::read) {
         const bool comma_file = !reading.form().semicolons;
-        if (!comma_file || !loaded.at_a_cell_or_site()) stop_reading(data, reading, header, ncol, loaded, {});
-        spreadsheet_way = read_the_spreadsheet_way(data, reading, header, a, aln, missing, shape);
+        const bool at_the_sites = loaded.verdict == Loaded::Verdict::site;
+        if (!comma_file || !loaded.at_a_cell_or_site()) {
+            const std::string design = at_the_sites ? design_hint(data, reading, site) : std::string();
+            stop_reading(data, reading, header, ncol, loaded, {}, design);
+        }
+        const SpreadsheetWay way = read_the_spreadsheet_way(data, reading, header, a, aln, missing, shape, site);
+        spreadsheet_way = way == SpreadsheetWay::read;
         if (!spreadsheet_way) {
+            const std::string design = at_the_sites || way == SpreadsheetWay::stopped_at_the_sites
+                                           ? design_hint(data, reading, site)
+                                           : std::string();
             // The first reading's stop, with the header as it read it.
             read_as_comma_file(data, reading);
             read_header(data, header);
-            stop_reading(data, reading, header, ncol, loaded, first_line_ends);
+            stop_reading(data, reading, header, ncol, loaded, first_line_ends, design);
         }
     }
 
@@ -404,6 +557,13 @@ Shape reade(records::File& data, SpreadsheetReading& reading, Header& header, Me
         console_out(),
         {literal(greek::console<"Ο ΑΡΙΘΜΟΣ ΘΕΣΕΩΝ ΜΕ ΔΙΠΛΑ ΔΕΙΓΜΑΤΑ ΕΙΝΑΙ:  ">), integer(4)},
         {shape.nsample});
+    if (!site.duplicate()) {
+        std::string line(greek::console<"ΔΕΙΓΜΑΤΑ ΑΝΑ ΘΕΣΗ: ">);
+        line += std::to_string(site.nbatch);
+        line += greek::console<", ΑΝΑΛΥΣΕΙΣ ΑΝΑ ΔΕΙΓΜΑ: ">;
+        line += std::to_string(site.nreps);
+        write_line(console_out(), line);
+    }
     records::write_formatted(
         console_out(), {literal(greek::console<"Ο ΑΡΙΘΜΟΣ ΤΩΝ ΜΕΤΑΒΛΗΤΩΝ ΕΙΝΑΙ:  ">), integer(4)},
         {shape.ncol});

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "intake/site_rows.hpp"
 #include "intake/spreadsheet.hpp"
 #include "records/channel.hpp"
 
@@ -17,10 +18,14 @@ inline constexpr int nd = 2000;   // sites the measurement tables hold
 inline constexpr int md = 500;    // numbers per data row: variables and the site number
 inline constexpr int header_width = 10501;  // characters of the header line examined
 inline constexpr int max_commas = 501;      // comma positions recorded
+// Values of one variable the tables hold: four rows of each of nd sites, or
+// fewer sites of more rows (nsample x rows a site, SiteRows).
+inline constexpr int max_values = 4 * nd;
 
-// a(i,j,k), number j of row k of site i (all 1-based), is table[j-1][i-1][k-1]:
-// one variable's values lie together, in the order the work files take them.
-using MeasurementTable = float[md][nd][4];
+// a(i,j,k), number j of row k of site i (all 1-based), is
+// table[j-1][(i-1) * rows + k-1] for the site's rows: one variable's values
+// lie together, in the order the work files take them.
+using MeasurementTable = float[md][max_values];
 
 // The header line as read, with the positions of its commas.
 struct Header {
@@ -81,26 +86,60 @@ void refuse_workbook(records::File& data);
 // Refuses a data file that the tables cannot hold: a comma beyond the
 // examined characters of the header (its variable would be lost and a
 // variable's column taken for the site number), a header without a comma,
-// more than md - 1 variables, more than nd sites. The refusal is a console
-// message block, a pause for Enter and the end of the run with status
-// refused_status; nothing has been written to any file.
+// more than md - 1 variables, more than nd sites, more than max_values values
+// of a variable (isam rows of site). The refusal is a console message block,
+// a pause for Enter and the end of the run with status refused_status;
+// nothing has been written to any file.
 inline constexpr int refused_status = 1;
-void refuse_beyond_limits(HeaderCommas commas, int isam);
+void refuse_beyond_limits(HeaderCommas commas, int isam, SiteRows site);
 
-// The row-count check: a count that is not a multiple of 4 ends the run in
-// an orderly stop after its message block and a pause. A count that is a
-// multiple of 3 gets a line on the staggered design, which keeps four rows
-// a site.
-void check_row_count(int isam);
+// The row-count check: a count that is not a multiple of the rows of a site
+// ends the run in an orderly stop after its message block and a pause. In
+// the duplicate design a file whose site numbers run in groups of another
+// size that a larger design has gets a line naming the designs to start the
+// program with (site_rows_hint); failing that, a count that is a multiple
+// of 3 gets a line on the staggered design, which keeps four rows a site.
+// data: the data file, read through reading as the comma file it stands
+// for; it is read again for the hint, and the run stops.
+void check_row_count(records::File& data, SpreadsheetReading& reading, int isam, SiteRows site);
+
+// The constant number of rows of the sites of a data file: the length of
+// every run of equal site numbers (an empty site number on a later row of a
+// run, as merged cells leave it, continues the run), where all runs are of
+// one length; 0 where they are not, where a row cannot be read, or where a
+// run starts with an empty site number. Reads the file from its start
+// through reading as the comma file its form stands for; a comma file whose
+// number of rows is that of no larger design (site_rows_hint) is read the
+// spreadsheet way too (reade), whose number counts where it is a design's.
+// The file is left read to no particular place.
+int rows_of_every_site(records::File& data, SpreadsheetReading& reading);
+
+// The line that names the larger designs whose sites have `rows` rows, in
+// the limits of the command line (2 to 10 samples, 2 to 5 analyses), most
+// samples first: to start the program from the command line with their
+// options (the dialogue), or to try again with them (a run named on the
+// command line). Empty where no design has that many rows, or it is 4.
+std::string site_rows_hint(int rows, bool command_line);
+
+// Whether the hints speak to a run named on the command line (the default:
+// the dialogue).
+void set_command_line_hints(bool on);
 
 // The values that the data rows leave empty: a null value (an empty field,
 // or the nulls of a repeat count) in a variable's column is a missing value,
 // not a zero. Column j is 0-based; column ncol holds the site numbers.
 struct MissingValues {
+    static constexpr int words = max_values / 64;
     bool any[md];               // column j has a null value
-    std::uint8_t rows[md][nd];  // of such a column, per site its rows with a null value (bit k: row k + 1)
-    int complete[md];           // of such a variable, its sites with all four values
-    int staggered[md];          // of such a variable, its sites with three values
+    // of such a column, bit r of word r / 64 of its null values (r as in
+    // the measurement table: site x rows + row, from 0)
+    std::uint64_t nulls[md][words];
+    int complete[md];           // of such a variable, its sites with all their values
+    int staggered[md];          // of such a variable in the duplicate design, its sites with three values
+
+    // Of a column with a null value, the rows of site i (from 0) with one:
+    // bit k for row k + 1; a site has at most 64 rows.
+    std::uint64_t site_nulls(int j, int i, int rows) const;
 
     bool lost_sites(int j) const { return any[j]; }
     // Whether such a variable is analysed in the staggered design: over its
@@ -117,14 +156,15 @@ struct Shape {
     int ncol;
 };
 
-// Reads the nsample * 4 data rows into a and their natural logarithms into
-// aln, with the missing values in missing (their entries in a stay zero,
-// those in aln are not set). A row that cannot be read, or that holds nothing
-// but separators, is named on the console (cells.hpp) and ends the run.
-// Checks the site numbers: a site's rows 2 to 4 may leave the number empty
-// (merged cells) and take that of its first row; a site whose first row has
-// no number, or whose rows disagree, ends the run in an orderly stop, at the
-// first such site. data is read through reading as the comma file that its
+// Reads the nsample x site.rows() data rows into a and their natural
+// logarithms into aln, with the missing values in missing (their entries in a
+// stay zero, those in aln are not set). A row that cannot be read, or that
+// holds nothing but separators, is named on the console (cells.hpp) and ends
+// the run. Checks the site numbers: a site's later rows may leave the number
+// empty (merged cells) and take that of its first row; a site whose first
+// row has no number, or whose rows disagree, ends the run in an orderly stop,
+// at the first such site (in the duplicate design with the line of
+// site_rows_hint where there is one). data is read through reading as the comma file that its
 // form stands for (spreadsheet.hpp), positioned after the header line that
 // header holds.
 //
@@ -137,12 +177,15 @@ struct Shape {
 // run stops as the first reading would, with a line more on how the first
 // line must end.
 //
-// Then reports the counts, says that the file was read the spreadsheet way
-// where it was, names each variable with values read with thousands
-// separators, and each that lost sites to missing values, and each that is
-// left with fewer than two complete sites and is not analysed.
+// Then reports the counts (and a design other than the duplicate one),
+// says that the file was read the spreadsheet way where it was, names each
+// variable with values read with thousands separators, and each that lost
+// sites to missing values, and each that is left with fewer than two
+// complete sites and is not analysed. In a design other than the duplicate
+// one a site with a missing value is not complete, and there is no
+// staggered design.
 Shape reade(records::File& data, SpreadsheetReading& reading, Header& header, MeasurementTable& a,
-            MeasurementTable& aln, int nsample, int ncol, MissingValues& missing);
+            MeasurementTable& aln, int nsample, int ncol, MissingValues& missing, SiteRows site);
 
 // The name fields of the variables 1 to ncol as the data file writes them,
 // where its header line is read as UTF-8 (spreadsheet.hpp): the characters

@@ -1,8 +1,10 @@
 #include "intake/work_files.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <string>
+#include <utility>
 
 #include "records/ascii.hpp"
 #include "records/greek.hpp"
@@ -104,34 +106,45 @@ namespace {
 constexpr std::string_view null_item = "          1*    ";
 static_assert(null_item.size() == records::free_real_width);
 
-// A value record of a site with missing values.
-void write_with_gaps(records::Channel& to, const float (&site)[4], unsigned gaps) {
-    records::Item items[4] = {site[0], site[1], site[2], site[3]};
-    for (int k = 0; k < 4; ++k)
-        if ((gaps >> k & 1u) != 0) items[k] = records::Item(null_item);
-    records::write_list(to, items);
+// Room for the items of a site's values.
+template <std::size_t... k>
+std::array<records::Item, sizeof...(k)> site_items(std::index_sequence<k...>) {
+    return {(static_cast<void>(k), records::Item(0.0f))...};
+}
+
+// The value record of a site: its `rows` values, the null where gaps has
+// the bit of a row.
+void write_site(records::Channel& to, const float* values, int rows, std::uint64_t gaps) {
+    auto items = site_items(std::make_index_sequence<max_samples * max_analyses>());
+    for (std::size_t k = 0; k < static_cast<std::size_t>(rows); ++k)
+        items[k] = (gaps >> k & 1u) != 0 ? records::Item(null_item) : records::Item(values[k]);
+    records::write_list(to, std::span<const records::Item>(items.data(), static_cast<std::size_t>(rows)));
 }
 
 }  // namespace
 
 void printe(records::Channel& anov, records::Channel& anovln, const MeasurementTable& a,
             const MeasurementTable& aln, int nsample, int ncol, const Header& header,
-            const MissingValues& missing) {
+            const MissingValues& missing, SiteRows site) {
+    const int rows = site.rows();
     for (int j = 1; j <= ncol; ++j) {
         const std::string_view field = header_field(header, j);
         records::write_line(anov, field);
         records::write_line(anovln, field);
-        const float(&values)[nd][4] = a[j - 1];
-        const float(&logs)[nd][4] = aln[j - 1];
-        const std::uint8_t* gaps = missing.lost_sites(j - 1) ? missing.rows[j - 1] : nullptr;
+        const float* values = a[j - 1];
+        const float* logs = aln[j - 1];
+        const bool lost = missing.lost_sites(j - 1);
         for (int i = 0; i < nsample; ++i) {
-            if (gaps != nullptr && gaps[i] != 0) {
-                write_with_gaps(anov, values[i], gaps[i]);
-                write_with_gaps(anovln, logs[i], gaps[i]);
+            const std::uint64_t gaps = lost ? missing.site_nulls(j - 1, i, rows) : 0;
+            const float* v = values + i * rows;
+            const float* l = logs + i * rows;
+            if (gaps == 0 && rows == 4) {
+                records::write_list(anov, {v[0], v[1], v[2], v[3]});
+                records::write_list(anovln, {l[0], l[1], l[2], l[3]});
                 continue;
             }
-            records::write_list(anov, {values[i][0], values[i][1], values[i][2], values[i][3]});
-            records::write_list(anovln, {logs[i][0], logs[i][1], logs[i][2], logs[i][3]});
+            write_site(anov, v, rows, gaps);
+            write_site(anovln, l, rows, gaps);
         }
     }
 }
@@ -151,22 +164,29 @@ void read_names(records::Channel& anov, records::Channel& anovln, records::Chann
 
 namespace {
 
-void read_site(records::Channel& from, float (&site)[analysis::mbatch][analysis::mrep]) {
-    float values[4] = {site[0][0], site[0][1], site[1][0], site[1][1]};
-    records::read_list(from, values);
-    site[0][0] = values[0];
-    site[0][1] = values[1];
-    site[1][0] = values[2];
-    site[1][1] = values[3];
+using Site = float[analysis::mbatch][analysis::mrep];
+
+// The values of a site record, in the order of its rows, into the site's
+// samples of nreps analyses.
+void put_site(const float* values, Site& into, SiteRows site) {
+    for (int j = 0; j < site.nbatch; ++j) std::copy_n(values + j * site.nreps, site.nreps, into[j]);
+}
+
+void read_site(records::Channel& from, Site& into, SiteRows site) {
+    float values[max_samples * max_analyses];
+    // A value the record does not give keeps the table's.
+    for (int j = 0; j < site.nbatch; ++j) std::copy_n(into[j], site.nreps, values + j * site.nreps);
+    records::read_list(from, std::span<float>(values, static_cast<std::size_t>(site.rows())));
+    put_site(values, into, site);
 }
 
 }  // namespace
 
 void read_values(records::Channel& anov, records::Channel& anovln, int nlabs,
-                 analysis::Table& data, analysis::Table& dataln) {
+                 analysis::Table& data, analysis::Table& dataln, SiteRows site) {
     for (int i = 0; i < nlabs; ++i) {
-        read_site(anov, data[i]);
-        read_site(anovln, dataln[i]);
+        read_site(anov, data[i], site);
+        read_site(anovln, dataln[i], site);
     }
 }
 
@@ -174,40 +194,39 @@ namespace {
 
 // One value record read as a row; returns the rows whose value is null, whose
 // entries are set to 0. A record that cannot be read ends the run.
-unsigned read_site_with_gaps(records::Channel& from, float (&site)[analysis::mbatch][analysis::mrep]) {
-    float values[4] = {};
-    bool nulls[4] = {};
-    const records::RowRead read = records::read_row(from, values, nulls);
+std::uint64_t read_site_with_gaps(records::Channel& from, Site& into, SiteRows site) {
+    float values[max_samples * max_analyses] = {};
+    bool nulls[max_samples * max_analyses] = {};
+    const auto rows = static_cast<std::size_t>(site.rows());
+    const records::RowRead read =
+        records::read_row(from, std::span<float>(values, rows), std::span<bool>(nulls, rows));
     if (read.failure != records::RowRead::Failure::none) records::fail_row(read, from);
-    site[0][0] = values[0];
-    site[0][1] = values[1];
-    site[1][0] = values[2];
-    site[1][1] = values[3];
-    unsigned gaps = 0;
-    for (int k = 0; k < 4; ++k) gaps |= static_cast<unsigned>(nulls[k]) << k;
+    put_site(values, into, site);
+    std::uint64_t gaps = 0;
+    for (std::size_t k = 0; k < rows; ++k) gaps |= std::uint64_t{nulls[k]} << k;
     return gaps;
 }
 
 }  // namespace
 
 void read_values_with_gaps(records::Channel& anov, records::Channel& anovln, int nlabs,
-                           analysis::Table& data, analysis::Table& dataln, SiteGaps& gaps) {
+                           analysis::Table& data, analysis::Table& dataln, SiteGaps& gaps, SiteRows site) {
     for (int i = 0; i < nlabs; ++i) {
-        const unsigned raw = read_site_with_gaps(anov, data[i]);
-        gaps[i] = static_cast<std::uint8_t>(raw | read_site_with_gaps(anovln, dataln[i]));
+        const std::uint64_t raw = read_site_with_gaps(anov, data[i], site);
+        gaps[i] = raw | read_site_with_gaps(anovln, dataln[i], site);
     }
 }
 
 int keep_complete_sites(analysis::Table& data, analysis::Table& dataln, const SiteGaps& gaps,
-                        int nlabs) {
+                        int nlabs, SiteRows site) {
     int used = 0;
     for (int i = 0; i < nlabs; ++i) {
         if (gaps[i] != 0) continue;
         if (used != i) {
-            // The two samples of two analyses that a site holds.
-            for (int j = 0; j < 2; ++j) {
-                std::copy_n(data[i][j], 2, data[used][j]);
-                std::copy_n(dataln[i][j], 2, dataln[used][j]);
+            // The samples of analyses that a site holds.
+            for (int j = 0; j < site.nbatch; ++j) {
+                std::copy_n(data[i][j], site.nreps, data[used][j]);
+                std::copy_n(dataln[i][j], site.nreps, dataln[used][j]);
             }
         }
         ++used;
@@ -220,7 +239,8 @@ int keep_staggered_sites(analysis::Table& data, analysis::Table& dataln, const S
     const auto arrange = [&gaps, nlabs](analysis::Table& t) {
         int used = 0;
         for (int i = 0; i < nlabs; ++i) {
-            const unsigned gap = gaps[i];
+            // The four rows of a site of two samples of two analyses.
+            const auto gap = static_cast<unsigned>(gaps[i]);
             if (std::popcount(gap) > 1) continue;
             // The values by row: the first sample's two, then the second's.
             const float v[4] = {t[i][0][0], t[i][0][1], t[i][1][0], t[i][1][1]};

@@ -14,6 +14,10 @@
 
 namespace intake {
 
+static_assert(max_samples <= analysis::mbatch && max_analyses <= analysis::mrep &&
+                  max_values <= analysis::median_capacity,
+              "the per-variable tables hold every design a run may be given");
+
 inline constexpr int max_field = 20;  // characters of a header field that are used
 inline constexpr int name_field = 18; // characters of `field`
 inline constexpr int file_name = 25;  // characters of `namex` and `namep`
@@ -71,13 +75,14 @@ private:
 // file name.
 void printf(const Header& header, int ncol);
 
-// Writes each variable's name record and value records to the two work files.
+// Writes each variable's name record and value records to the two work files:
+// a value record per site, with its values in the order of its rows.
 // A missing value is written as the null `1*` (a repeat count of one with
-// no value), which reading takes as a null, so that every site keeps its
-// four values in its record.
+// no value), which reading takes as a null, so that every site keeps all its
+// values in its record.
 void printe(records::Channel& anov, records::Channel& anovln, const MeasurementTable& a,
             const MeasurementTable& aln, int nsample, int ncol, const Header& header,
-            const MissingValues& missing);
+            const MissingValues& missing, SiteRows site);
 
 // The names of one variable, read back in its cycle.
 struct VariableNames {
@@ -99,25 +104,27 @@ void read_names(records::Channel& anov, records::Channel& anovln, records::Chann
                 VariableNames& names);
 
 // Reads the next variable's nlabs value records from each work file into
-// data and dataln, samples j and analyses k in the order (1,1) (1,2) (2,1) (2,2).
+// data and dataln, samples j and analyses k in the order of the rows of a
+// site: (1,1) (1,2) ... (1,nreps), (2,1) ...; in the duplicate design (1,1)
+// (1,2) (2,1) (2,2).
 void read_values(records::Channel& anov, records::Channel& anovln, int nlabs,
-                 analysis::Table& data, analysis::Table& dataln);
+                 analysis::Table& data, analysis::Table& dataln, SiteRows site);
 
 // Per site of a variable, the rows whose value is missing (bit k: row
 // k + 1); 0 for a complete site.
-using SiteGaps = std::uint8_t[analysis::mlabs];
+using SiteGaps = std::uint64_t[analysis::mlabs];
 
 // As read_values, for a variable with missing values: each value record is
 // read as one row, and its nulls are its missing values. gaps receives the
 // missing rows of every site; their entries in data and dataln are 0.
 void read_values_with_gaps(records::Channel& anov, records::Channel& anovln, int nlabs,
-                           analysis::Table& data, analysis::Table& dataln, SiteGaps& gaps);
+                           analysis::Table& data, analysis::Table& dataln, SiteGaps& gaps, SiteRows site);
 
 // Moves the complete sites of data and dataln to their front, in site order,
 // and returns how many there are: the sites a variable with missing values
 // is analysed on.
 int keep_complete_sites(analysis::Table& data, analysis::Table& dataln, const SiteGaps& gaps,
-                        int nlabs);
+                        int nlabs, SiteRows site);
 
 // Moves the sites of the staggered design to the front of data and dataln,
 // in site order, and returns how many there are: the sites with at most one

@@ -90,11 +90,11 @@ bool interval_beyond_twice(const intervals::Bounds& interval, float point) {
     return reach > 2 * std::fabs(double{point});
 }
 
-bool holds_zero_or_negative(const analysis::Table& data, int nlabs) {
+bool holds_zero_or_negative(const analysis::Table& data, const analysis::Design& design) {
     bool found = false;
-    for (int i = 0; i < nlabs; ++i)
-        found |= (data[i][0][0] <= 0) | (data[i][0][1] <= 0) | (data[i][1][0] <= 0) |
-                 (data[i][1][1] <= 0);
+    for (int i = 0; i < design.nlabs; ++i)
+        for (int j = 0; j < design.nbatch; ++j)
+            for (int k = 0; k < design.nreps; ++k) found |= data[i][j][k] <= 0;
     return found;
 }
 

@@ -16,6 +16,15 @@ namespace summary {
 inline constexpr int max_rows = 499;
 inline constexpr int name_field = 18;
 
+// The design of a run: samples a site and analyses a sample, named on the
+// page and in the table where it is not the duplicate one (two of two).
+struct RunDesign {
+    int nbatch = 2;
+    int nreps = 2;
+
+    bool duplicate() const { return nbatch == 2 && nreps == 2; }
+};
+
 // The figures of a row. All but two are the 32-bit values that the text
 // reports print, with the rows they come from; the table shows them up to
 // analytical_of_measurement, the variance-share chart the last three.
@@ -100,10 +109,11 @@ void table_cells_of(const Row& row, Cell (&cells)[table_cells]);
 // the classical figure and its bounds.
 inline constexpr int level_first_cell[3] = {2, 12, 20};
 
-// Whether any of the variable's values (sites 0 to nlabs-1, two samples of
-// two analyses) is zero or negative: its logarithms are then not all
-// numbers, and so are its uncertainty factors. A NaN value is neither.
-bool holds_zero_or_negative(const analysis::Table& data, int nlabs);
+// Whether any of the variable's values (sites 0 to nlabs-1 of the design,
+// each of nbatch samples of nreps analyses) is zero or negative: its
+// logarithms are then not all numbers, and so are its uncertainty factors. A
+// NaN value is neither.
+bool holds_zero_or_negative(const analysis::Table& data, const analysis::Design& design);
 
 // Whether the robust and the classical expanded relative uncertainty of
 // measurement differ by more than a factor of 1.5: both finite, and the

@@ -76,6 +76,7 @@ void Page::start(std::u32string_view data_file, int nsample, float cf, float cl,
     cf_ = cf;
     cl_ = cl;
     resamples_ = resamples;
+    design_ = {};
     count_ = 0;
     skipped_count_ = 0;
     numbered_count_ = 0;
@@ -135,6 +136,7 @@ void Page::write(records::Channel& to) const {
                     cf_,
                     cl_,
                     resamples_,
+                    design_,
                     rows,
                     scale_of(rows),
                     std::any_of(rows.begin(), rows.end(), [](const Row& row) { return row.lost_sites; }),
@@ -150,8 +152,18 @@ void Page::write(records::Channel& to) const {
     out.escaped(data_file_);
     out.lines("</h1>\n<dl class=\"run\">\n<div><dt>Αρχείο δεδομένων</dt><dd>");
     out.escaped(data_file_);
-    out.lines("</dd></div>\n<div><dt>Θέσεις με διπλά δείγματα</dt><dd>");
-    out.integer(nsample_);
+    if (design_.duplicate()) {
+        out.lines("</dd></div>\n<div><dt>Θέσεις με διπλά δείγματα</dt><dd>");
+        out.integer(nsample_);
+    } else {
+        out.lines("</dd></div>\n<div><dt>Θέσεις</dt><dd>");
+        out.integer(nsample_);
+        out.lines("</dd></div>\n<div><dt>Σχεδιασμός</dt><dd>");
+        out.integer(design_.nbatch);
+        out.raw(" δείγματα ανά θέση, ");
+        out.integer(design_.nreps);
+        out.raw(" αναλύσεις ανά δείγμα");
+    }
     out.lines("</dd></div>\n<div><dt>Μεταβλητές</dt><dd>");
     out.integer(variables());
     out.lines("</dd></div>\n<div><dt>Συντελεστής κάλυψης k</dt><dd>");

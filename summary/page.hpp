@@ -41,6 +41,11 @@ public:
     void start(std::u32string_view data_file, int nsample, float cf, float cl,
                int resamples = intervals::default_resamples);
 
+    // The run's design, after start: samples a site and analyses a sample
+    // (named on the page and in the table where it is not two of two; a
+    // complete site has nbatch x nreps values).
+    void design(int nbatch, int nreps) { design_ = {nbatch, nreps}; }
+
     // The next variable in header order: its 18-character name field (code
     // page 1253), its figures, whether one of its values is zero or
     // negative, the sites it was analysed on (fewer than the run's when it
@@ -56,7 +61,7 @@ public:
              bool thousands = false);
 
     // The next variable in header order, not analysed for missing values:
-    // it has only `complete` sites with all four values.
+    // it has only `complete` sites with all their values.
     void add_not_analysed(std::string_view field, int complete, const WrittenName& written = {});
 
     // The file names of the variable added last, as the control file gives
@@ -82,6 +87,7 @@ private:
     int nsample_ = 0;
     float cf_ = 0, cl_ = 0;
     int resamples_ = 0;
+    RunDesign design_;
     int count_ = 0;
     Row rows_[max_rows];
     struct Skipped {

@@ -149,10 +149,16 @@ void write_legend(Out& out, const View& view) {
     if (view.any_lost_sites) {
         out.raw("<li id=\"m7\"><span class=\"mk\">n από N</span> (στη στήλη Θέσεις) κενά κελιά: η μεταβλητή "
                 "αναλύθηκε μόνο σε n από τις N θέσεις του αρχείου, ");
-        out.raw(view.any_staggered
-                    ? "όσες έχουν τις τιμές του σχεδιασμού της (με ◐ τρεις ή τέσσερις, αλλιώς και τις "
-                      "τέσσερις)."
-                    : "όσες έχουν και τις τέσσερις τιμές της.");
+        if (view.any_staggered) {
+            out.raw("όσες έχουν τις τιμές του σχεδιασμού της (με ◐ τρεις ή τέσσερις, αλλιώς και τις "
+                    "τέσσερις).");
+        } else if (view.design.duplicate()) {
+            out.raw("όσες έχουν και τις τέσσερις τιμές της.");
+        } else {
+            out.raw("όσες έχουν και τις ");
+            out.integer(view.design.nbatch * view.design.nreps);
+            out.raw(" τιμές της.");
+        }
         out.raw("</li>");
         out.end_line();
     }

@@ -31,6 +31,7 @@ struct View {
     int nsample;  // the sites of the data file
     float cf, cl;
     int resamples;
+    RunDesign design;           // samples a site and analyses a sample
     std::span<const Row> rows;  // the analysed variables, in the data file's order
     Scale scale;                // the common scale of the uncertainty charts
     bool any_lost_sites;        // a variable was analysed on fewer sites than the file has

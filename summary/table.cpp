@@ -247,12 +247,22 @@ std::string table_name_field(std::string_view cp1253) {
     return table_name_field(name);
 }
 
-void write_table(records::Channel& to, std::span<const Row> rows, int nsample, float cf, float cl) {
+void write_table(records::Channel& to, std::span<const Row> rows, int nsample, float cf, float cl,
+                 RunDesign design) {
     const records::Where where = records::Where::current();
     std::string line = "\xEF\xBB\xBF";
     for (const Column& column : columns) {
         if (&column != columns) line += ';';
         line += column.header;
+    }
+    // The run's design, the same on every row, where it is a larger one.
+    std::string design_fields;
+    if (!design.duplicate()) {
+        line += ";Δείγματα ανά θέση;Αναλύσεις ανά δείγμα";
+        design_fields += ';';
+        append_integer(design_fields, design.nbatch);
+        design_fields += ';';
+        append_integer(design_fields, design.nreps);
     }
     line += "\r\n";
     to.put(line, where);
@@ -264,13 +274,15 @@ void write_table(records::Channel& to, std::span<const Row> rows, int nsample, f
             if (&column != columns) line += ';';
             column.field(line, source);
         }
+        line += design_fields;
         line += "\r\n";
         to.put(line, where);
     }
 }
 
 void Page::write_table(records::Channel& to) const {
-    summary::write_table(to, std::span<const Row>(rows_, static_cast<std::size_t>(count_)), nsample_, cf_, cl_);
+    summary::write_table(to, std::span<const Row>(rows_, static_cast<std::size_t>(count_)), nsample_, cf_, cl_,
+                           design_);
 }
 
 }  // namespace summary

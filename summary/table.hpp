@@ -52,7 +52,9 @@ std::string table_name_field(std::string_view cp1253);
 std::string table_name_field(std::u32string_view name);
 
 // The table of rows: nsample the run's sites, cf and cl its coverage factor
-// and confidence level.
-void write_table(records::Channel& to, std::span<const Row> rows, int nsample, float cf, float cl);
+// and confidence level. A design other than the duplicate one adds two
+// columns after all others, its samples a site and analyses a sample.
+void write_table(records::Channel& to, std::span<const Row> rows, int nsample, float cf, float cl,
+                 RunDesign design = {});
 
 }  // namespace summary

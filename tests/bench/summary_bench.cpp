@@ -49,7 +49,7 @@ void BM_ZeroOrNegativeIn2000Sites(benchmark::State& state) {
         for (int j = 0; j < 2; ++j)
             for (int k = 0; k < 2; ++k) values->data[i][j][k] = 1.0f + static_cast<float>(i + j + k);
     for (auto _ : state)
-        benchmark::DoNotOptimize(summary::holds_zero_or_negative(values->data, analysis::mlabs));
+        benchmark::DoNotOptimize(summary::holds_zero_or_negative(values->data, {analysis::mlabs, 2, 2}));
 }
 BENCHMARK(BM_ZeroOrNegativeIn2000Sites)->Unit(benchmark::kMicrosecond);
 

@@ -77,6 +77,29 @@ TEST(Options, Resamples) {
     EXPECT_EQ(parsed({"--resamples", "100000", "a.csv"}).options.resamples, 100000);
 }
 
+// The design: two samples of two analyses unless given, each within its
+// limits.
+TEST(Options, SamplesAndAnalyses) {
+    const struct {
+        std::vector<std::string> words;
+        int samples, analyses;
+    } cases[] = {
+        {{"a.csv"}, 2, 2},
+        {{"--samples", "3", "a.csv"}, 3, 2},
+        {{"--analyses=3", "a.csv"}, 2, 3},
+        {{"--samples=10", "--analyses", "5", "a.csv"}, 10, 5},
+        {{"--samples", "2", "--analyses", "2", "a.csv"}, 2, 2},
+        {{"--samples", "4", "a.csv", "--samples", "03"}, 3, 2},
+    };
+    for (const auto& c : cases) {
+        const Parsed p = parsed(c.words);
+        const std::string words = testing::PrintToString(c.words);
+        ASSERT_EQ(p.refusal, "") << words;
+        EXPECT_EQ(p.options.samples, c.samples) << words;
+        EXPECT_EQ(p.options.analyses, c.analyses) << words;
+    }
+}
+
 TEST(Options, HelpAndVersion) {
     EXPECT_TRUE(parsed({"-h"}).options.help);
     EXPECT_TRUE(parsed({"--help", "a.csv"}).options.help);
@@ -87,6 +110,7 @@ TEST(Options, HelpAndVersion) {
     // The usage text gives the defaults, an example and the exit statuses.
     const std::string_view help = command_line::help_text();
     for (const std::string_view part : {greek::console<"(ΠΡΟΕΠΙΛΟΓΗ 2)">, greek::console<"(ΠΡΟΕΠΙΛΟΓΗ 95)">,
+                                        std::string_view("--samples J"), std::string_view("--analyses K"),
                                         std::string_view("talvero4a_gr -k 2 -p 95 example.csv"),
                                         std::string_view("  3  ")})
         EXPECT_NE(help.find(part), std::string_view::npos) << part;
@@ -123,6 +147,21 @@ TEST(Options, WrongCommandLinesRefusedWithTheirMessage) {
         {{"--resamples", "100001", "a.csv"},
          std::string(greek::console<"ΟΙ ΕΠΑΝΑΔΕΙΓΜΑΤΟΛΗΨΙΕΣ ΠΡΕΠΕΙ ΝΑ ΕΙΝΑΙ ΑΚΕΡΑΙΟΣ ΑΠΟ 0 ΕΩΣ 100000: 100001">)},
         {{"a.csv", "--resamples"}, std::string(greek::console<"ΛΕΙΠΕΙ Η ΤΙΜΗ ΤΗΣ ΕΠΙΛΟΓΗΣ --resamples">)},
+        {{"--samples", "1", "a.csv"},
+         std::string(greek::console<"ΤΑ ΔΕΙΓΜΑΤΑ ΑΝΑ ΘΕΣΗ ΠΡΕΠΕΙ ΝΑ ΕΙΝΑΙ ΑΚΕΡΑΙΟΣ ΑΠΟ 2 ΕΩΣ 10: 1">)},
+        {{"--samples=11", "a.csv"},
+         std::string(greek::console<"ΤΑ ΔΕΙΓΜΑΤΑ ΑΝΑ ΘΕΣΗ ΠΡΕΠΕΙ ΝΑ ΕΙΝΑΙ ΑΚΕΡΑΙΟΣ ΑΠΟ 2 ΕΩΣ 10: 11">)},
+        {{"--samples", "2,5", "a.csv"},
+         std::string(greek::console<"ΤΑ ΔΕΙΓΜΑΤΑ ΑΝΑ ΘΕΣΗ ΠΡΕΠΕΙ ΝΑ ΕΙΝΑΙ ΑΚΕΡΑΙΟΣ ΑΠΟ 2 ΕΩΣ 10: 2,5">)},
+        {{"--samples", "99999999999999999999", "a.csv"},
+         std::string(greek::console<"ΤΑ ΔΕΙΓΜΑΤΑ ΑΝΑ ΘΕΣΗ ΠΡΕΠΕΙ ΝΑ ΕΙΝΑΙ ΑΚΕΡΑΙΟΣ ΑΠΟ 2 ΕΩΣ 10: 99999999999999999999">)},
+        {{"--analyses", "6", "a.csv"},
+         std::string(greek::console<"ΟΙ ΑΝΑΛΥΣΕΙΣ ΑΝΑ ΔΕΙΓΜΑ ΠΡΕΠΕΙ ΝΑ ΕΙΝΑΙ ΑΚΕΡΑΙΟΣ ΑΠΟ 2 ΕΩΣ 5: 6">)},
+        {{"--analyses=0", "a.csv"},
+         std::string(greek::console<"ΟΙ ΑΝΑΛΥΣΕΙΣ ΑΝΑ ΔΕΙΓΜΑ ΠΡΕΠΕΙ ΝΑ ΕΙΝΑΙ ΑΚΕΡΑΙΟΣ ΑΠΟ 2 ΕΩΣ 5: 0">)},
+        {{"--analyses", "-3", "a.csv"},
+         std::string(greek::console<"ΟΙ ΑΝΑΛΥΣΕΙΣ ΑΝΑ ΔΕΙΓΜΑ ΠΡΕΠΕΙ ΝΑ ΕΙΝΑΙ ΑΚΕΡΑΙΟΣ ΑΠΟ 2 ΕΩΣ 5: -3">)},
+        {{"a.csv", "--analyses"}, std::string(greek::console<"ΛΕΙΠΕΙ Η ΤΙΜΗ ΤΗΣ ΕΠΙΛΟΓΗΣ --analyses">)},
         // The first wrong option is the one told.
         {{"-k", "0", "-p", "150", "a.csv"},
          std::string(greek::console<"Ο ΣΥΝΤΕΛΕΣΤΗΣ ΚΑΛΥΨΗΣ ΠΡΕΠΕΙ ΝΑ ΕΙΝΑΙ ΘΕΤΙΚΟΣ: 0">)},

@@ -1,5 +1,8 @@
 // Whole runs of the program, each described by a folder of fixtures:
 //   console.in         what the user types
+//   arguments          if present: the run is started with these arguments,
+//                      one a line (the data file last), and reads console.in
+//                      only where there is one
 //   given/             files in the working directory before the run
 //   expected/status    the exit status
 //   expected/console   the bytes on the standard output

@@ -77,13 +77,17 @@ std::optional<Answers> answers_of(const fs::path& fixture) {
 }
 
 // The console of the run without the dialogue: the interactive run's, less
-// the prompts, the waiting banner and the calls to press Enter, and then the
-// summary line.
+// the prompts, the waiting banner and the calls to press Enter, its hint of
+// the options of a design worded for the command line, and then the summary
+// line.
 std::string console_without_dialogue(const std::string& console, const std::string& summary) {
+    const std::string_view dialogue_hint = greek::console<" ΓΡΑΜΜΕΣ: ΞΕΚΙΝΗΣΤΕ ΤΟ ΠΡΟΓΡΑΜΜΑ ΑΠΟ ΤΗ ΓΡΑΜΜΗ ΕΝΤΟΛΩΝ ΜΕ ">;
     std::string out;
-    for (const std::string& line : testing_support::lines_of(console)) {
+    for (std::string line : testing_support::lines_of(console)) {
         bool dialogue = false;
         for (const std::string_view d : dialogue_lines) dialogue = dialogue || line == std::string(d) + "\r\n";
+        if (const std::size_t at = line.find(dialogue_hint); at != std::string::npos)
+            line.replace(at, dialogue_hint.size(), greek::console<" ΓΡΑΜΜΕΣ: ΞΑΝΑΔΟΚΙΜΑΣΤΕ ΜΕ ">);
         if (!dialogue) out += line;
     }
     return out + summary + "\r\n";
@@ -155,76 +159,86 @@ class CommandLineTwin : public testing::TestWithParam<std::string> {};
 
 TEST_P(CommandLineTwin, LeavesTheFilesOfTheRunWithTheDialogue) {
     const fs::path fixture = fs::path(FIXTURE_DIR) / GetParam();
+    if (fs::exists(fixture / "arguments")) GTEST_SKIP() << "a run of the command line already";
     const std::optional<Answers> answers = answers_of(fixture);
     if (!answers) GTEST_SKIP() << "the dialogue or a pause ends this run";
     const fs::path expected = fixture / "expected";
     const std::string data = answers->data_file;
 
-    // The data file beside its folder, the other given files in the folder,
-    // where the run with the dialogue found them beside the data file.
-    testing_support::ScratchDir dir;
-    const fs::path folder = command_line::output_folders(std::vector<fs::path>{data}, "", [](auto& a, auto& b) {
-        return a == b;
-    })[0];
-    fs::create_directory(dir.path() / folder);
-    bool data_given = false;
-    if (fs::exists(fixture / "given")) {
-        for (const auto& entry : fs::directory_iterator(fixture / "given")) {
-            const bool is_data = entry.path().filename() == data;
-            data_given = data_given || is_data;
-            fs::copy(entry.path(), dir.path() / (is_data ? fs::path() : folder) / entry.path().filename());
+    // Without the options of the design, and with those of the duplicate
+    // design, which a run takes when none is given.
+    for (const std::vector<fs::path>& design :
+         {std::vector<fs::path>{}, std::vector<fs::path>{"--samples", "2", "--analyses", "2"}}) {
+        SCOPED_TRACE(design.empty() ? "without the design's options" : "with --samples 2 --analyses 2");
+
+        // The data file beside its folder, the other given files in the folder,
+        // where the run with the dialogue found them beside the data file.
+        testing_support::ScratchDir dir;
+        const fs::path folder = command_line::output_folders(std::vector<fs::path>{data}, "", [](auto& a, auto& b) {
+            return a == b;
+        })[0];
+        fs::create_directory(dir.path() / folder);
+        bool data_given = false;
+        if (fs::exists(fixture / "given")) {
+            for (const auto& entry : fs::directory_iterator(fixture / "given")) {
+                const bool is_data = entry.path().filename() == data;
+                data_given = data_given || is_data;
+                fs::copy(entry.path(), dir.path() / (is_data ? fs::path() : folder) / entry.path().filename());
+            }
         }
-    }
-    std::vector<std::unique_ptr<testing_support::os::WriteLock>> locks;
-    if (fs::exists(fixture / "unwritable"))
-        for (const std::string& name : testing_support::names_in(fixture / "unwritable"))
-            locks.push_back(std::make_unique<testing_support::os::WriteLock>(dir.path() / folder / name));
+        std::vector<std::unique_ptr<testing_support::os::WriteLock>> locks;
+        if (fs::exists(fixture / "unwritable"))
+            for (const std::string& name : testing_support::names_in(fixture / "unwritable"))
+                locks.push_back(std::make_unique<testing_support::os::WriteLock>(dir.path() / folder / name));
 
-    char k[32], p[32];
-    std::snprintf(k, sizeof k, "%.9g", static_cast<double>(answers->cf));
-    std::snprintf(p, sizeof p, "%.9g", static_cast<double>(answers->cl));
-    const std::set<std::string> before = tree(dir.path());
-    const testing_support::Run run = run_in(dir.path(), {"-k", k, "-p", p, data});
+        char k[32], p[32];
+        std::snprintf(k, sizeof k, "%.9g", static_cast<double>(answers->cf));
+        std::snprintf(p, sizeof p, "%.9g", static_cast<double>(answers->cl));
+        const std::set<std::string> before = tree(dir.path());
+        std::vector<fs::path> arguments = design;
+        arguments.insert(arguments.end(), {"-k", k, "-p", p, data});
+        const testing_support::Run run = run_in(dir.path(), arguments);
 
-    // A data file that does not exist, or that is named like an output, is
-    // refused before anything is written (the dialogue creates the one and
-    // writes over the other).
-    if (!data_given || command_line::named_like_an_output(data, driver::fixed_output_names)) {
-        const Outcome why = data_given ? Outcome::named_like_an_output : Outcome::missing;
-        EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.console, command_line::summary_line(data, {why}, folder) + "\r\n");
-        EXPECT_EQ(run.errors, "");
-        std::set<std::string> before;
-        if (fs::exists(fixture / "given"))
-            for (const auto& entry : fs::directory_iterator(fixture / "given"))
-                if (entry.path().filename() != data) before.insert(testing_support::os::name_bytes(entry.path().filename()));
-        EXPECT_EQ(listing(dir.path() / folder), before);
-        return;
-    }
-
-    const command_line::Ending ending =
-        ending_shown(slurp(expected / "console"), std::stoi(slurp(expected / "status")));
-    EXPECT_EQ(run.status, command_line::status_of(ending.outcome));
-    EXPECT_EQ(run.console,
-              console_without_dialogue(slurp(expected / "console"), command_line::summary_line(data, ending, folder)));
-    testing_support::expect_errors(fs::exists(expected / "errors") ? slurp(expected / "errors") : "", run.errors);
-
-    const fs::path files = testing_support::expected_files(fixture);
-    if (fs::exists(files)) {
-        for (const auto& entry : fs::directory_iterator(files)) {
-            const std::string name = entry.path().filename().string();
-            const fs::path file = name == data ? dir.path() / data : dir.path() / folder / name;
-            EXPECT_EQ(slurp(file), slurp(entry.path())) << name;
+        // A data file that does not exist, or that is named like an output, is
+        // refused before anything is written (the dialogue creates the one and
+        // writes over the other).
+        if (!data_given || command_line::named_like_an_output(data, driver::fixed_output_names)) {
+            const Outcome why = data_given ? Outcome::named_like_an_output : Outcome::missing;
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.console, command_line::summary_line(data, {why}, folder) + "\r\n");
+            EXPECT_EQ(run.errors, "");
+            std::set<std::string> before;
+            if (fs::exists(fixture / "given"))
+                for (const auto& entry : fs::directory_iterator(fixture / "given"))
+                    if (entry.path().filename() != data) before.insert(testing_support::os::name_bytes(entry.path().filename()));
+            EXPECT_EQ(listing(dir.path() / folder), before);
+            continue;
         }
-    }
-    if (!fs::exists(files / "resultsX.html") && !fs::exists(fixture / "given" / "resultsX.html")) {
-        EXPECT_FALSE(fs::exists(dir.path() / folder / "resultsX.html"));
-    }
-    if (fs::exists(expected / "listing")) {
-        std::set<std::string> names = testing_support::names_in(expected / "listing");
-        names.erase(data);
-        EXPECT_EQ(listing(dir.path() / folder), names);
-        EXPECT_EQ(listing(dir.path()), (std::set<std::string>{data, folder.string()}));
+
+        const command_line::Ending ending =
+            ending_shown(slurp(expected / "console"), std::stoi(slurp(expected / "status")));
+        EXPECT_EQ(run.status, command_line::status_of(ending.outcome));
+        EXPECT_EQ(run.console,
+                  console_without_dialogue(slurp(expected / "console"), command_line::summary_line(data, ending, folder)));
+        testing_support::expect_errors(fs::exists(expected / "errors") ? slurp(expected / "errors") : "", run.errors);
+
+        const fs::path files = testing_support::expected_files(fixture);
+        if (fs::exists(files)) {
+            for (const auto& entry : fs::directory_iterator(files)) {
+                const std::string name = entry.path().filename().string();
+                const fs::path file = name == data ? dir.path() / data : dir.path() / folder / name;
+                EXPECT_EQ(slurp(file), slurp(entry.path())) << name;
+            }
+        }
+        if (!fs::exists(files / "resultsX.html") && !fs::exists(fixture / "given" / "resultsX.html")) {
+            EXPECT_FALSE(fs::exists(dir.path() / folder / "resultsX.html"));
+        }
+        if (fs::exists(expected / "listing")) {
+            std::set<std::string> names = testing_support::names_in(expected / "listing");
+            names.erase(data);
+            EXPECT_EQ(listing(dir.path() / folder), names);
+            EXPECT_EQ(listing(dir.path()), (std::set<std::string>{data, folder.string()}));
+        }
     }
 }
 
@@ -258,8 +272,9 @@ std::set<std::string> joined(std::initializer_list<std::set<std::string>> sets) 
     return all;
 }
 
-std::string line(const command_line::Ending& ending, const fs::path& data_file, const fs::path& folder = "") {
-    return command_line::summary_line(data_file, ending, folder) + "\r\n";
+std::string line(const command_line::Ending& ending, const fs::path& data_file, const fs::path& folder = "",
+                 int site_rows = 4) {
+    return command_line::summary_line(data_file, ending, folder, site_rows) + "\r\n";
 }
 
 TEST(CommandLine, OneDataFileIntoAFolderBesideIt) {
@@ -457,6 +472,14 @@ TEST(CommandLine, DataFilesRefusedBeforeAnythingIsWritten) {
          std::string(greek::console<"ΛΕΙΠΕΙ Η ΤΙΜΗ ΤΗΣ ΕΠΙΛΟΓΗΣ -p\r\nΓΙΑ ΒΟΗΘΕΙΑ: talvero4a_gr --help\r\n">), 3},
         {"an unknown option", {"--coverage-factor", "2", "good.csv"},
          std::string(greek::console<"ΑΓΝΩΣΤΗ ΕΠΙΛΟΓΗ: --coverage-factor\r\nΓΙΑ ΒΟΗΘΕΙΑ: talvero4a_gr --help\r\n">), 3},
+        {"eleven samples a site", {"--samples", "11", "good.csv"},
+         std::string(greek::console<"ΤΑ ΔΕΙΓΜΑΤΑ ΑΝΑ ΘΕΣΗ ΠΡΕΠΕΙ ΝΑ ΕΙΝΑΙ ΑΚΕΡΑΙΟΣ ΑΠΟ 2 ΕΩΣ 10: 11\r\n"
+                                    "ΓΙΑ ΒΟΗΘΕΙΑ: talvero4a_gr --help\r\n">),
+         3},
+        {"one analysis a sample", {"good.csv", "--analyses=1"},
+         std::string(greek::console<"ΟΙ ΑΝΑΛΥΣΕΙΣ ΑΝΑ ΔΕΙΓΜΑ ΠΡΕΠΕΙ ΝΑ ΕΙΝΑΙ ΑΚΕΡΑΙΟΣ ΑΠΟ 2 ΕΩΣ 5: 1\r\n"
+                                    "ΓΙΑ ΒΟΗΘΕΙΑ: talvero4a_gr --help\r\n">),
+         3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -549,6 +572,203 @@ TEST(CommandLine, ADataFileIsNeverWrittenOver) {
         EXPECT_EQ(run.status, c.status);
         EXPECT_TRUE(run.console.ends_with(c.summary)) << run.console;
         for (const auto& [name, bytes] : c.files) EXPECT_EQ(dir.read(name), bytes) << name;
+    }
+}
+
+// --- larger designs ---------------------------------------------------------------------
+
+// A data file of the given sites, each of `rows` rows numbered by the site;
+// the values count up from 1. Merged: the number on a site's first row
+// alone, as a spreadsheet saves a merged cell.
+std::string sites_of(int sites, int rows, char separator = ',', bool merged = false) {
+    std::string file = separator == ',' ? "Cu,Site,\n" : "Cu;Site\n";
+    int value = 0;
+    for (int i = 1; i <= sites; ++i)
+        for (int k = 0; k < rows; ++k)
+            ((file += std::to_string(++value)) += separator) += (k > 0 && merged ? "" : std::to_string(i)) + '\n';
+    return file;
+}
+
+// The block of a stop on the form of the data file, its lines after the
+// verdict, then the data file's summary line with the stop's place (a
+// site of site_rows rows).
+std::string stop_of(const command_line::Ending& place, std::initializer_list<std::string_view> lines,
+                    int site_rows = 4) {
+    std::string console(greek::console<"Η ΜΟΡΦΗ ΤΟΥ ΑΡΧΕΙΟΥ ΤΩΝ ΔΕΔΟΜΕΝΩΝ ΕΙΝΑΙ ΕΣΦΑΛΜΕΝΗ\r\n">);
+    for (const std::string_view l : lines) (console += l) += "\r\n";
+    console += greek::console<"Η ΔΙΑΔΙΚΑΣΙΑ ΘΑ ΣΤΑΜΑΤΗΣΕΙ\r\n\r\n">;
+    return console + line(place, "data.csv", "", site_rows);
+}
+
+constexpr std::string_view not_a_multiple = greek::console<"ΤΟ ΠΛΗΘΟΣ ΤΩΝ ΓΡΑΜΜΩΝ ΤΟΥ ΑΡΧΕΙΟΥ ΤΩΝ ΔΕΔΟΜΕΝΩΝ ΔΕΝ ΕΙΝΑΙ ΠΟΛΛΑΠΛΑΣΙΟ ΤΟΥ ">;
+constexpr std::string_view check_it = greek::console<"ΠΑΡΑΚΑΛΩ ΝΑ ΚΑΝΕΤΕ ΕΛΕΓΧΟ ΣΤΟ ΑΡΧΕΙΟ ΤΩΝ ΔΕΔΟΜΕΝΩΝ ΚΑΙ ΝΑ ΞΑΝΑΔΟΚΙΜΑΣΕΤΕ">;
+constexpr std::string_view staggered_line =
+    greek::console<"ΑΝ ΛΕΙΠΕΙ ΜΙΑ ΤΙΜΗ ΑΝΑ ΘΕΣΗ, ΑΦΗΣΤΕ ΚΕΝΟ ΤΟ ΚΕΛΙ ΤΗΣ: 4 ΓΡΑΜΜΕΣ ΑΝΑ ΘΕΣΗ">;
+// The line of the site whose numbers disagree, site 1 to 9.
+std::string site_line(int site) {
+    return std::string(greek::console<"ΥΠΑΡΧΕΙ ΛΑΘΟΣ ΣΤΟ ΔΕΙΓΜΑ:     ">) + std::to_string(site) +
+           std::string(greek::console<"   ΤΟΥ ΑΡΧΕΙΟΥ ΤΩΝ ΔΕΔΟΜΕΝΩΝ">);
+}
+constexpr std::string_view correct_it = greek::console<"ΠΑΡΑΚΑΛΩ ΔΙΟΡΘΩΣΤΕ ΤΟ ΛΑΘΟΣ ΚΑΙ ΞΑΝΑΔΟΚΙΜΑΣΤΕ">;
+constexpr std::string_view first_line_ends =
+    greek::console<"Η ΠΡΩΤΗ ΓΡΑΜΜΗ ΤΕΛΕΙΩΝΕΙ ΜΕ ΤΟ ΟΝΟΜΑ ΤΗΣ ΣΤΗΛΗΣ ΤΟΥ ΑΡΙΘΜΟΥ ΤΗΣ ΘΕΣΗΣ ΚΑΙ ΚΟΜΜΑ (Π.Χ. Cu,Pb,ΘΕΣΗ,)">;
+
+std::string joined(std::string_view a, std::string_view b) { return std::string(a) + std::string(b); }
+
+// A file read in the duplicate design whose sites have another number of
+// rows stops at its row count or its site numbers, with a line naming the
+// designs of that many rows where there are some; the staggered design's
+// line stays for three rows a site. (Sites of 8 or 12 rows pass both checks
+// as sites of four rows that share their numbers.) Read in a larger design,
+// the rows of a site are that design's. Nothing but the empty work files is
+// written.
+TEST(CommandLine, TheRowsOfASiteAndTheHintOfTheDesignsThatHaveThem) {
+    constexpr std::string_view hint_6 = greek::console<"ΟΙ ΘΕΣΕΙΣ ΕΧΟΥΝ ΑΠΟ 6 ΓΡΑΜΜΕΣ: ΞΑΝΑΔΟΚΙΜΑΣΤΕ ΜΕ --samples 3 "
+                                                       "--analyses 2 Ή --samples 2 --analyses 3">;
+    constexpr std::string_view hint_9 =
+        greek::console<"ΟΙ ΘΕΣΕΙΣ ΕΧΟΥΝ ΑΠΟ 9 ΓΡΑΜΜΕΣ: ΞΑΝΑΔΟΚΙΜΑΣΤΕ ΜΕ --samples 3 --analyses 3">;
+    constexpr std::string_view hint_10 = greek::console<"ΟΙ ΘΕΣΕΙΣ ΕΧΟΥΝ ΑΠΟ 10 ΓΡΑΜΜΕΣ: ΞΑΝΑΔΟΚΙΜΑΣΤΕ ΜΕ --samples 5 "
+                                                        "--analyses 2 Ή --samples 2 --analyses 5">;
+    constexpr std::string_view hint_15 = greek::console<"ΟΙ ΘΕΣΕΙΣ ΕΧΟΥΝ ΑΠΟ 15 ΓΡΑΜΜΕΣ: ΞΑΝΑΔΟΚΙΜΑΣΤΕ ΜΕ --samples 5 "
+                                                        "--analyses 3 Ή --samples 3 --analyses 5">;
+    constexpr std::string_view hint_8 = greek::console<"ΟΙ ΘΕΣΕΙΣ ΕΧΟΥΝ ΑΠΟ 8 ΓΡΑΜΜΕΣ: ΞΑΝΑΔΟΚΙΜΑΣΤΕ ΜΕ --samples 4 "
+                                                       "--analyses 2 Ή --samples 2 --analyses 4">;
+    // 2 x 6 is beyond the limit of five analyses.
+    constexpr std::string_view hint_12 =
+        greek::console<"ΟΙ ΘΕΣΕΙΣ ΕΧΟΥΝ ΑΠΟ 12 ΓΡΑΜΜΕΣ: ΞΑΝΑΔΟΚΙΜΑΣΤΕ ΜΕ --samples 6 --analyses 2, --samples 4 "
+                       "--analyses 3 Ή --samples 3 --analyses 4">;
+    const std::string four = joined(not_a_multiple, "4");
+    const struct {
+        const char* what;
+        std::string file;
+        std::vector<fs::path> design;
+        std::string console;
+    } cases[] = {
+        {"six rows a site", sites_of(3, 6), {}, stop_of({Outcome::data_form}, {four, check_it, hint_6})},
+        {"six rows a site, semicolons", sites_of(3, 6, ';'), {}, stop_of({Outcome::data_form}, {four, check_it, hint_6})},
+        // 12 rows: the site numbers stop the run, in a comma file with the
+        // line on how its first line ends.
+        {"six rows a site, a multiple of four", sites_of(2, 6), {},
+         stop_of({Outcome::data_form, 0, 0, 2}, {site_line(2), correct_it, first_line_ends, hint_6})},
+        {"six rows a site, a multiple of four, semicolons", sites_of(2, 6, ';'), {},
+         stop_of({Outcome::data_form, 0, 0, 2}, {site_line(2), correct_it, hint_6})},
+        {"nine rows a site", sites_of(4, 9), {}, stop_of({Outcome::data_form, 0, 0, 3}, {site_line(3), correct_it, first_line_ends, hint_9})},
+        {"ten rows a site", sites_of(2, 10), {}, stop_of({Outcome::data_form, 0, 0, 3}, {site_line(3), correct_it, first_line_ends, hint_10})},
+        {"fifteen rows a site", sites_of(3, 15), {}, stop_of({Outcome::data_form}, {four, check_it, hint_15})},
+        // 8 and 12 rows numbered on every row read as sites of four rows;
+        // with merged site cells the second site has no number.
+        {"eight rows a site, merged", sites_of(2, 8, ',', true), {},
+         stop_of({Outcome::data_form, 0, 0, 2}, {site_line(2), correct_it, first_line_ends, hint_8})},
+        {"twelve rows a site, merged, semicolons", sites_of(2, 12, ';', true), {},
+         stop_of({Outcome::data_form, 0, 0, 2}, {site_line(2), correct_it, hint_12})},
+        {"five rows a site", sites_of(3, 5), {}, stop_of({Outcome::data_form}, {four, staggered_line, check_it})},
+        {"seven rows a site", sites_of(2, 7), {}, stop_of({Outcome::data_form}, {four, check_it})},
+        {"eleven rows a site", sites_of(1, 11), {}, stop_of({Outcome::data_form}, {four, check_it})},
+        {"three rows a site", sites_of(3, 3), {}, stop_of({Outcome::data_form}, {four, staggered_line, check_it})},
+        {"sites of another length", sites_of(1, 6) + "1,2\n2,2\n3,2\n4,2\n5,2\n6,2\n7,2\n8,2\n9,2\n10,2\n", {},
+         stop_of({Outcome::data_form, 0, 0, 2}, {site_line(2), correct_it, first_line_ends})},
+        {"sites of four rows in another design", sites_of(2, 4), {"--samples", "3", "--analyses", "2"},
+         stop_of({Outcome::data_form}, {joined(not_a_multiple, "6"), check_it})},
+        {"sites of six rows in another design", sites_of(4, 6), {"--samples", "3", "--analyses", "4"},
+         stop_of({Outcome::data_form, 0, 0, 1}, {site_line(1), correct_it, first_line_ends}, 12)},
+        {"sites of six rows as three of two", sites_of(3, 6), {"--samples", "3", "--analyses", "2"}, ""},
+        {"sites of six rows as two of three", sites_of(3, 6), {"--analyses", "3"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::ScratchDir dir;
+        dir.write("data.csv", c.file);
+        std::vector<fs::path> arguments = c.design;
+        arguments.insert(arguments.end(), {"--resamples", "0", "data.csv"});
+        const testing_support::Run run = run_in(dir.path(), arguments);
+        EXPECT_EQ(run.errors, "");
+        if (c.console.empty()) {
+            EXPECT_EQ(run.status, 0);
+            EXPECT_TRUE(run.console.ends_with(line({Outcome::analysed}, "data.csv", "data"))) << run.console;
+            continue;
+        }
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.console, c.console);
+        // At most the work files, opened before the site numbers are read.
+        for (const auto& entry : fs::directory_iterator(dir.path() / "data"))
+            EXPECT_EQ(fs::file_size(entry.path()), 0u) << entry.path();
+    }
+}
+
+// In a larger design a site with an empty cell is left out of its variable,
+// however many sites lack a single value (the staggered design is one of two
+// samples of two analyses): the report is that of a file of the complete
+// sites alone, and the console names the balanced design.
+TEST(CommandLine, ALargerDesignIsAnalysedOnItsCompleteSites) {
+    // Five sites of three samples of two analyses; sites 1, 3 and 4 lack one
+    // value each, which in two of two would call for the staggered design.
+    const auto file = [](bool complete_alone) {
+        std::string text = "Cu,Site,\n";
+        for (int i = 1; i <= 5; ++i) {
+            const bool lacking = i == 1 || i == 3 || i == 4;
+            if (complete_alone && lacking) continue;
+            for (int r = 0; r < 6; ++r) {
+                const bool empty = lacking && r == i;
+                if (!empty) text += std::to_string(10 * i + r * r % 7 + (r < 2 ? 0 : r / 2));
+                ((text += ',') += std::to_string(i)) += '\n';
+            }
+        }
+        return text;
+    };
+    testing_support::ScratchDir dir;
+    dir.write("gaps.csv", file(false));
+    dir.write("complete.csv", file(true));
+    const testing_support::Run run =
+        run_in(dir.path(), {"--samples", "3", "--analyses", "2", "--resamples", "0", "gaps.csv", "complete.csv"});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.console.find(greek::console<"ΠΡΟΣΟΧΗ: Η ΜΕΤΑΒΛΗΤΗ Cu ΕΧΕΙ ΚΕΝΑ ΚΕΛΙΑ - ΑΝΑΛΥΕΤΑΙ ΣΕ 2 ΑΠΟ ΤΙΣ 5 ΘΕΣΕΙΣ, "
+                                              "ΙΣΟΡΡΟΠΗΜΕΝΟΣ ΣΧΕΔΙΑΣΜΟΣ\r\n">),
+              std::string::npos)
+        << run.console;
+    EXPECT_EQ(dir.read("gaps/CuX.TXT"), dir.read("complete/CuX.TXT"));
+    EXPECT_EQ(dir.read("gaps/CuP.DAT"), dir.read("complete/CuP.DAT"));
+}
+
+// A variable holds at most 8000 values (sites x samples x analyses) and a
+// run 2000 sites: a larger design takes fewer sites.
+TEST(CommandLine, TheSitesOfALargerDesignUpToTheValuesOfAVariable) {
+    const auto beyond = [](int sites, int rows) {
+        // The place: the line of the first row beyond the last site taken.
+        std::string why(greek::console<"ΟΙ ΘΕΣΕΙΣ ΤΟΥ ΑΡΧΕΙΟΥ ΤΩΝ ΔΕΔΟΜΕΝΩΝ ΞΕΠΕΡΝΟΥΝ ΤΙΣ ">);
+        why += std::to_string(sites);
+        why += greek::console<" (ΤΟ ΠΟΛΥ 8000 ΤΙΜΕΣ ΚΑΘΕ ΜΕΤΑΒΛΗΤΗΣ, ">;
+        why += std::to_string(rows);
+        why += greek::console<" ΣΕ ΚΑΘΕ ΘΕΣΗ)">;
+        return stop_of({Outcome::data_form, sites * rows + 2}, {why, check_it});
+    };
+    const struct {
+        int nbatch, nreps, sites;
+        std::string console;  // empty: analysed
+    } cases[] = {
+        {3, 2, 1333, ""}, {3, 2, 1334, beyond(1333, 6)},
+        {4, 5, 400, ""},  {4, 5, 401, beyond(400, 20)},
+        {10, 5, 160, ""}, {10, 5, 161, beyond(160, 50)},
+        {2, 3, 1334, beyond(1333, 6)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.nbatch << " x " << c.nreps << ", " << c.sites << " sites");
+        testing_support::ScratchDir dir;
+        dir.write("data.csv", sites_of(c.sites, c.nbatch * c.nreps));
+        const testing_support::Run run =
+            run_in(dir.path(), {"--samples", std::to_string(c.nbatch), "--analyses", std::to_string(c.nreps),
+                                "--resamples", "0", "data.csv"});
+        EXPECT_EQ(run.errors, "");
+        if (c.console.empty()) {
+            EXPECT_EQ(run.status, 0);
+            const std::string sites = std::to_string(c.sites);
+            EXPECT_NE(dir.read("data/resultsX.txt").find(std::string(greek::report<"Αριθμός θέσεων με διπλά δείγματα\"">) +
+                                                         std::string(4 - sites.size(), ' ') + sites),
+                      std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.console, c.console);
+        EXPECT_TRUE(fs::is_empty(dir.path() / "data"));
     }
 }
 

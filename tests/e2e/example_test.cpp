@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
 
 #include "e2e/program.hpp"
+#include "records/greek.hpp"
 #include "records/scratch_dir.hpp"
 
 namespace {
@@ -40,6 +42,23 @@ TEST(ExampleData, EveryFileHoldsItsRecords) {
     // Every record ends with a carriage return and a line feed.
     const std::string results = dir.read("resultsX.txt");
     EXPECT_EQ(std::count(results.begin(), results.end(), '\r'), 3 * 30);
+}
+
+// The example of three samples of two analyses a site, run as the README
+// shows: each report has the design's row after the number of sites.
+TEST(ExampleData, ThreeSamplesOfTwoAnalyses) {
+    testing_support::ScratchDir dir;
+    std::filesystem::copy_file(std::filesystem::path(EXAMPLES_DIR) / "example-3-samples.csv",
+                               dir.path() / "example-3-samples.csv");
+    const testing_support::Run run = testing_support::run_program(
+        dir.path(), "", {"--samples", "3", "--analyses", "2", "example-3-samples.csv"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const std::string results = dir.read("example-3-samples/resultsX.txt");
+    EXPECT_EQ(records_in(results), 2 * 31);
+    // The third line of each report.
+    EXPECT_NE(results.find(std::string("\r\n") + std::string(greek::report<"Δείγματα ανά θέση: 3, αναλύσεις ανά δείγμα: 2">) +
+                           "\r\n" + std::string(greek::report<"Συντελεστής κάλυψης">)),
+              std::string::npos);
 }
 
 }  // namespace

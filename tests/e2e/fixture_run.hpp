@@ -64,10 +64,31 @@ inline std::set<std::string> names_in(const std::filesystem::path& file) {
     return names;
 }
 
+// The arguments of a case run from the command line, one a line of its
+// file `arguments`; none for a case of the dialogue.
+inline std::vector<std::filesystem::path> arguments_of(const std::filesystem::path& fixture) {
+    std::vector<std::filesystem::path> arguments;
+    if (!std::filesystem::exists(fixture / "arguments")) return arguments;
+    std::istringstream lines(slurp(fixture / "arguments"));
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        arguments.emplace_back(std::u8string(line.begin(), line.end()));
+    }
+    return arguments;
+}
+
+// What a case's run reads at the console: its console.in, nothing for a
+// case of the command line without one.
+inline std::string console_input(const std::filesystem::path& fixture) {
+    return std::filesystem::exists(fixture / "console.in") ? slurp(fixture / "console.in") : std::string();
+}
+
 // The name of the data file that a case's run opens: the first line typed,
 // taken as the program takes it (its first 40 characters, trailing blanks
-// dropped).
+// dropped); on the command line, the last argument.
 inline std::string typed_data_file(const std::filesystem::path& fixture) {
+    const std::vector<std::filesystem::path> arguments = arguments_of(fixture);
+    if (!arguments.empty()) return arguments.back().string();
     const std::string typed = slurp(fixture / "console.in");
     const std::string line = typed.substr(0, std::min(typed.find_first_of("\r\n"), std::size_t{40}));
     return std::string(records::without_trailing_blanks(line));
@@ -106,7 +127,7 @@ inline void expect_case_run(const std::filesystem::path& fixture, const Replaced
             if (!locks.back()->holds()) GTEST_SKIP() << name << " cannot be made read-only here";
         }
     }
-    const Run run = run_program(dir.path(), slurp(fixture / "console.in"));
+    const Run run = run_program(dir.path(), console_input(fixture), arguments_of(fixture));
 
     const fs::path expected = fixture / "expected";
     const fs::path files = expected_files(fixture);

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "records/records.hpp"
+#include "records/scratch_dir.hpp"
 
 namespace {
 
@@ -90,6 +96,71 @@ TEST(FileStems, AStemThatAnEarlierOneHoldsTakesTheFirstFreeNumber) {
             run.stems[i].copy(stem, run.stems[i].size());
             const int nc = stems.take(stem, static_cast<int>(run.stems[i].size()));
             EXPECT_EQ(std::string(stem, static_cast<std::size_t>(nc)), run.taken[i]) << i;
+        }
+    }
+}
+
+// A variable of a larger design through the work files: each site's values
+// in one record in the order of its rows, a missing value as a null, read
+// back into samples of analyses; the complete sites kept in their order.
+TEST(WorkFiles, ASiteOfEveryRowOfADesignInOneRecord) {
+    static intake::MeasurementTable a, aln;
+    static intake::MissingValues missing;
+    static analysis::Table data, dataln;
+    static intake::SiteGaps gaps;
+    const intake::Header header = header_of("Cu,Site,");
+    testing_support::ScratchDir dir;
+    for (const intake::SiteRows site : {intake::SiteRows{3, 2}, intake::SiteRows{2, 3}, intake::SiteRows{10, 5}}) {
+        SCOPED_TRACE(testing::Message() << site.nbatch << " x " << site.nreps);
+        const int rows = site.rows(), nsample = 4;
+        for (int r = 0; r < nsample * rows; ++r) {
+            a[0][r] = static_cast<float>(r + 1);
+            aln[0][r] = -static_cast<float>(r + 1);
+        }
+        // Site 2 lacks its last value, site 3 its first: null values, which
+        // the tables hold as zeros.
+        missing.any[0] = true;
+        std::fill(std::begin(missing.nulls[0]), std::end(missing.nulls[0]), 0);
+        for (const int r : {2 * rows - 1, 2 * rows}) {
+            a[0][r] = aln[0][r] = 0;
+            missing.nulls[0][r / 64] |= std::uint64_t{1} << (r % 64);
+        }
+        EXPECT_EQ(missing.site_nulls(0, 1, rows), std::uint64_t{1} << (rows - 1));
+        EXPECT_EQ(missing.site_nulls(0, 2, rows), 1u);
+        EXPECT_EQ(missing.site_nulls(0, 0, rows) | missing.site_nulls(0, 3, rows), 0u);
+        {
+            records::File anov, anovln;
+            anov.open(dir.file("ANOV.TXT"));
+            anovln.open(dir.file("ANOVLN.TXT"));
+            intake::printe(anov, anovln, a, aln, nsample, 1, header, missing, site);
+            anov.close();
+            anovln.close();
+        }
+        const std::string written = dir.read("ANOV.TXT");
+        EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1 + nsample);
+        EXPECT_NE(written.find("          1*    \r\n"), std::string::npos);  // site 2's last
+
+        records::File anov, anovln;
+        anov.open(dir.file("ANOV.TXT"));
+        anovln.open(dir.file("ANOVLN.TXT"));
+        char name[1];
+        records::read_text(anov, name);
+        records::read_text(anovln, name);
+        intake::read_values_with_gaps(anov, anovln, nsample, data, dataln, gaps, site);
+        anov.close();
+        anovln.close();
+        EXPECT_EQ(gaps[0] | gaps[3], 0u);
+        EXPECT_EQ(gaps[1], std::uint64_t{1} << (rows - 1));
+        EXPECT_EQ(gaps[2], 1u);
+        EXPECT_EQ(intake::keep_complete_sites(data, dataln, gaps, nsample, site), 2);
+        for (const auto& [i, from] : {std::pair{0, 0}, std::pair{1, 3}}) {
+            for (int j = 0; j < site.nbatch; ++j) {
+                for (int k = 0; k < site.nreps; ++k) {
+                    const auto value = static_cast<float>(from * rows + j * site.nreps + k + 1);
+                    EXPECT_EQ(data[i][j][k], value) << i << ' ' << j << ' ' << k;
+                    EXPECT_EQ(dataln[i][j][k], -value) << i << ' ' << j << ' ' << k;
+                }
+            }
         }
     }
 }

@@ -83,17 +83,21 @@ const shown = (text) =>
 // two shares of the measurement variance that the page derives; the shares
 // of the total variance (R6) that the chart stacks; and the robust standard
 // deviations (R4: sb, se) and variances (R5: sb², se², sm) to check the
-// derived shares against.
+// derived shares against. A design other than two samples of two analyses
+// adds a row after the number of sites, which the other rows follow.
 function readReport(file) {
   const lines = decode1253(fs.readFileSync(file)).split("\r\n");
   const variables = [];
-  for (let start = 0; start + 30 <= lines.length; start += 30) {
-    const row = (n) => lines[start + n].split('"');
+  const designRow = lines.length > 2 && lines[2].startsWith("Δείγματα ανά θέση: ") ? 1 : 0;
+  const length = 30 + designRow;
+  for (let start = 0; start + length <= lines.length; start += length) {
+    const row = (n) => lines[start + (n >= 2 ? n + designRow : n)].split('"');
     const [rel, fac, mean, r4, r5, r6, r7, r8, r12] = [10, 11, 12, 17, 18, 19, 20, 21, 25].map(row);
     variables.push({
       name: shown(lines[start].slice(8).replace(/ +$/, "")),
       sites: lines[start + 1].split('"')[1].trim(),
-      cf: lines[start + 2].split('"')[1].trim(),
+      design: designRow === 1 ? lines[start + 2] : null,
+      cf: lines[start + 2 + designRow].split('"')[1].trim(),
       cl: rel[0].match(/στο (.{5})%/)[1].trim(),
       fields: [r8[1], mean[1], r12[1], rel[4], fac[4], r7[2], rel[2], fac[2], null,
                r7[3], rel[3], fac[3], null],
@@ -230,11 +234,17 @@ const onConsole = (text) =>
 const consoleLines = (consoleBytes) =>
   consoleBytes.toString("latin1").split("\r\n").map((l) => decode737(Buffer.from(l, "latin1")));
 
-// The run's sites and variables, as the console counts them.
+// The run's sites and variables, as the console counts them, and its
+// design: samples a site and analyses a sample (a line of its own where
+// they are not two of two).
 function consoleCounts(lines) {
   const count = (label) => Number(lines.find((l) => l.startsWith(label)).slice(label.length));
-  return { sites: count("Ο ΑΡΙΘΜΟΣ ΘΕΣΕΩΝ ΜΕ ΔΙΠΛΑ ΔΕΙΓΜΑΤΑ ΕΙΝΑΙ:"), variables: count("Ο ΑΡΙΘΜΟΣ ΤΩΝ ΜΕΤΑΒΛΗΤΩΝ ΕΙΝΑΙ:") };
+  const design = lines.map((l) => /^ΔΕΙΓΜΑΤΑ ΑΝΑ ΘΕΣΗ: (\d+), ΑΝΑΛΥΣΕΙΣ ΑΝΑ ΔΕΙΓΜΑ: (\d+)$/.exec(l)).find((m) => m);
+  return { sites: count("Ο ΑΡΙΘΜΟΣ ΘΕΣΕΩΝ ΜΕ ΔΙΠΛΑ ΔΕΙΓΜΑΤΑ ΕΙΝΑΙ:"), variables: count("Ο ΑΡΙΘΜΟΣ ΤΩΝ ΜΕΤΑΒΛΗΤΩΝ ΕΙΝΑΙ:"),
+           nbatch: design ? Number(design[1]) : 2, nreps: design ? Number(design[2]) : 2 };
 }
+
+const duplicate = (counts) => counts.nbatch === 2 && counts.nreps === 2;
 
 // The names of the variables whose robust analysis the console says did not
 // settle, as the console shows them (code page 737).
@@ -282,13 +292,13 @@ const markLabels = { "↻": "↻ χωρίς σύγκλιση", "≤0": "τιμέ
                      NaN: "μη αριθμοί", "χιλ.": "χιλ. διαχωριστικό", "◐": "◐ μη ισορροπημένος" };
 
 // Every variable of the work file ANOV.TXT, which holds every value as the
-// program read it, four to a site, a missing value as the null 1*: its name
-// (as the page shows it), its place, its sites with a missing value, its
-// complete sites, its design (staggered when its sites with one value
-// missing outnumber the complete ones), the sites it is analysed on, and
-// whether one of the values it uses is zero or below (a complete site of
-// the staggered design uses its first three).
-function workVariables(workFile, variables, sites) {
+// program read it, a record a site, a missing value as the null 1*: its
+// name (as the page shows it), its place, its sites with a missing value,
+// its complete sites, its design (of two samples of two analyses, staggered
+// when its sites with one value missing outnumber the complete ones), the
+// sites it is analysed on, and whether one of the values it uses is zero or
+// below (a complete site of the staggered design uses its first three).
+function workVariables(workFile, variables, sites, twoOfTwo) {
   const lines = fs.readFileSync(workFile).toString("latin1").split("\r\n");
   const found = [];
   for (let v = 0; v < variables; ++v) {
@@ -296,7 +306,7 @@ function workVariables(workFile, variables, sites) {
     const records = lines.slice(v * (sites + 1) + 1, (v + 1) * (sites + 1)).map((r) => r.split(" ").filter((x) => x !== ""));
     const complete = records.filter((r) => !r.includes("1*"));
     const single = records.filter((r) => r.filter((x) => x === "1*").length === 1);
-    const staggered = single.length > complete.length;
+    const staggered = twoOfTwo && single.length > complete.length;
     const usedValues = staggered ? [...complete.map((r) => r.slice(0, 3)), ...single.map((r) => r.filter((x) => x !== "1*"))]
                                  : complete;
     found.push({ name, shownName: shown(name), number: v + 1, lost: sites - complete.length, complete: complete.length,
@@ -432,7 +442,16 @@ const levels = [
 ];
 
 // The run at the top of the page.
+// A design other than two of two is named after the sites, as in the
+// reports' row after theirs; the rest of the list is every run's.
 function checkRun(name, page, report, counts, dataName) {
+  if (!duplicate(counts)) {
+    const named = `${counts.nbatch} δείγματα ανά θέση, ${counts.nreps} αναλύσεις ανά δείγμα`;
+    check(page.run[2] === named, `${name}: the design ${page.run[2]}`);
+    const row = `Δείγματα ανά θέση: ${counts.nbatch}, αναλύσεις ανά δείγμα: ${counts.nreps}`;
+    check(report.every((v) => v.design === row), `${name}: the reports' design rows`);
+    page.run.splice(2, 1);
+  }
   check(page.run[0] === dataName, `${name}: data file ${page.run[0]}`);
   check(page.run[1] === String(counts.sites), `${name}: sites ${page.run[1]} for ${counts.sites}`);
   check(page.run[2] === String(counts.variables), `${name}: variables ${page.run[2]}`);
@@ -460,14 +479,21 @@ function checkRows(name, page, table, report, work, counts, unsettled, thousands
     : `κενά κελιά, πλήρεις θέσεις ${w.complete} από ${counts.sites}`;
   check(page.skipped.map(inReports).join("\n") === listed.map((w) => `${w.shownName}: ${reason(w)}`).join("\n"),
         `${name}: not analysed ${page.skipped.join("; ")}`);
-  check(table[0].length === 39 && table[0][0] === "α/α" && table[0][12] === "k_ν" && table[0][38] === "Θέσεις αρχείου",
+  // A design other than two of two: its samples and analyses in two
+  // columns more, the same on every row.
+  const width = duplicate(counts) ? 39 : 41;
+  check(table[0].length === width && table[0][0] === "α/α" && table[0][12] === "k_ν" && table[0][38] === "Θέσεις αρχείου",
         `${name}: table header ${table[0]}`);
+  if (!duplicate(counts))
+    check(table[0][39] === "Δείγματα ανά θέση" && table[0][40] === "Αναλύσεις ανά δείγμα" &&
+          table.slice(1).every((f) => f[39] === String(counts.nbatch) && f[40] === String(counts.nreps)),
+          `${name}: the design's columns`);
   const explained = new Set(page.explained);
   rows.forEach((w, i) => {
     const variable = report[work.filter(analysed).indexOf(w)];
     const cells = page.full[i], summary = page.summary[i], fields = table[i + 1];
     const where = `${name}, row ${i + 1}`;
-    check(cells.length === 33 && summary.length === 9 && fields.length === 39,
+    check(cells.length === 33 && summary.length === 9 && fields.length === width,
           `${where}: ${cells.length}, ${summary.length} and ${fields.length} cells`);
     check(cells[0] === String(w.number) && fields[0] === cells[0], `${where}: number ${cells[0]} for ${w.number}`);
     check(inReports(cells[1]) === variable.name && w.shownName === variable.name, `${where}: name ${cells[1]} for ${variable.name}`);
@@ -771,11 +797,17 @@ const cases = [
     .filter((f) => fs.existsSync(path.join(fixtures, f, "expected", "files", "resultsX.html")) &&
                    !fs.existsSync(path.join(fixtures, f, "given", "resultsX.html")) &&
                    fs.readFileSync(path.join(fixtures, f, "expected", "status"), "latin1").trim() === "0")
-    .map((fixture) => ({
-      name: fixture,
-      given: fs.readdirSync(path.join(fixtures, fixture, "given")).map((f) => path.join(fixtures, fixture, "given", f)),
-      input: fs.readFileSync(path.join(fixtures, fixture, "console.in"), "latin1"),
-    })),
+    .map((fixture) => {
+      const file = (name) => path.join(fixtures, fixture, name);
+      // A run of the command line: its arguments, one a line, the data file last.
+      const args = fs.existsSync(file("arguments")) ? fs.readFileSync(file("arguments"), "utf8").split("\n").filter((a) => a) : [];
+      return {
+        name: fixture,
+        given: fs.readdirSync(file("given")).map((f) => path.join(file("given"), f)),
+        input: fs.existsSync(file("console.in")) ? fs.readFileSync(file("console.in"), "latin1") : "",
+        args,
+      };
+    }),
 ];
 for (const needed of Object.keys(windowed))
   check(cases.some((c) => c.name === needed), `the fixture ${needed} has a results page`);
@@ -795,7 +827,8 @@ fs.mkdirSync(out, { recursive: true });
 function run(c) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "results-page-"));
   for (const file of c.given) fs.copyFileSync(file, path.join(dir, path.basename(file)));
-  const result = spawnSync(program, [], { cwd: dir, input: Buffer.from(c.input, "latin1") });
+  const result = spawnSync(program, c.args ?? [], { cwd: dir, input: Buffer.from(c.input, "latin1"),
+                                                   env: { ...process.env, LC_ALL: "C" } });
   check(result.status === 0, `${c.name}: the program ended with ${result.status}`);
   return { dir, stdout: result.stdout };
 }
@@ -805,11 +838,12 @@ try {
   for (const c of cases) {
     const { dir, stdout } = run(c);
     try {
-      const dataName = c.input.split("\n")[0].slice(0, 40).replace(/ +$/, "");
+      const dataName = c.args?.length ? c.args[c.args.length - 1]
+                                      : c.input.split("\n")[0].slice(0, 40).replace(/ +$/, "");
       const report = readReport(path.join(dir, "resultsX.txt"));
       const lines = consoleLines(stdout);
       const counts = consoleCounts(lines);
-      const work = workVariables(path.join(dir, "ANOV.TXT"), counts.variables, counts.sites);
+      const work = workVariables(path.join(dir, "ANOV.TXT"), counts.variables, counts.sites, duplicate(counts));
       checkNotices(c.name, lines, work, counts);
 
       const tab = await browser.newPage(1300, 900);

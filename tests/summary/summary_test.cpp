@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "records/channel.hpp"
@@ -237,12 +238,33 @@ TEST(Marks, ZeroOrNegativeValuesInTheData) {
             for (int k = 0; k < 2; ++k) data[i][j][k] = 1;
     data[2][1][1] = nan_value;
     data[3][0][0] = -1;  // beyond the sites
-    EXPECT_FALSE(holds_zero_or_negative(data, 3));
+    const analysis::Design duplicate{3, 2, 2};
+    EXPECT_FALSE(holds_zero_or_negative(data, duplicate));
     data[1][1][0] = -0.0f;
-    EXPECT_TRUE(holds_zero_or_negative(data, 3));
+    EXPECT_TRUE(holds_zero_or_negative(data, duplicate));
     data[1][1][0] = -1e-45f;
-    EXPECT_TRUE(holds_zero_or_negative(data, 3));
-    EXPECT_FALSE(holds_zero_or_negative(data, 1));
+    EXPECT_TRUE(holds_zero_or_negative(data, duplicate));
+    EXPECT_FALSE(holds_zero_or_negative(data, {1, 2, 2}));
+}
+
+// A larger design: every sample and analysis of it is looked at, and
+// nothing beyond it.
+TEST(Marks, ZeroOrNegativeValuesOfALargerDesign) {
+    static analysis::Table data;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < analysis::mbatch; ++j)
+            for (int k = 0; k < analysis::mrep; ++k) data[i][j][k] = 1;
+    const analysis::Design design{4, 3, 4};
+    for (const auto& [j, k] : {std::pair{2, 3}, std::pair{0, 2}, std::pair{2, 0}}) {
+        data[3][j][k] = 0;
+        EXPECT_TRUE(holds_zero_or_negative(data, design)) << j << ' ' << k;
+        EXPECT_FALSE(holds_zero_or_negative(data, {3, 3, 4})) << j << ' ' << k;
+        EXPECT_FALSE(holds_zero_or_negative(data, {4, 2, 2})) << j << ' ' << k;  // beyond two of two
+        data[3][j][k] = 1;
+    }
+    data[0][3][0] = -1;  // a fourth sample, beyond the design
+    data[0][0][4] = -1;  // a fifth analysis
+    EXPECT_FALSE(holds_zero_or_negative(data, design));
 }
 
 TEST(Scale, TheLargestValueRoundedUpToAStepAndCappedAt100) {
