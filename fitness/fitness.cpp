@@ -1,6 +1,7 @@
 #include "fitness/fitness.hpp"
 
 #include <cmath>
+#include <limits>
 
 namespace fitness {
 
@@ -22,6 +23,15 @@ Split split_of(float u2, wide sa, wide sb, float sampling_variance, float analyt
 }
 
 }  // namespace
+
+double Settings::target_of(std::u32string_view name) const {
+    double target = std::numeric_limits<double>::quiet_NaN();
+    for (const Target& t : targets) {
+        if (t.name == name) return t.percent;
+        if (t.name.empty()) target = t.percent;
+    }
+    return target;
+}
 
 Verdict verdict(float eu, const intervals::Bounds& interval, float mean, double target) {
     if (std::isnan(target) || !(mean > 0) || !std::isfinite(eu)) return Verdict::none;

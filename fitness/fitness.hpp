@@ -10,6 +10,10 @@
 // same digits.
 #pragma once
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "intervals/intervals.hpp"
 
 namespace fitness {
@@ -45,6 +49,25 @@ Survey survey(float measurement_share);
 struct Costs {
     float sampling = 0, analysis = 0;
     bool given() const { return sampling > 0 && analysis > 0; }
+};
+
+// A target: the largest acceptable expanded relative uncertainty of
+// measurement in percent, for the variable of that name as the results page
+// shows it, or (name empty) for every other variable.
+struct Target {
+    std::u32string name;
+    double percent;
+    bool operator==(const Target&) const = default;
+};
+
+// What a run is asked: its targets (one per name) and its costs.
+struct Settings {
+    std::vector<Target> targets;
+    Costs costs;
+
+    // The target of the variable of that name: its own, else the default,
+    // else NaN.
+    double target_of(std::u32string_view name) const;
 };
 
 // A split of a measurement variance between sampling and analysis: the two
