@@ -1,5 +1,6 @@
 #include "command_line/options.hpp"
 
+#include <charconv>
 #include <cmath>
 
 #include "intake/site_rows.hpp"
@@ -27,7 +28,7 @@ constexpr int max_resamples = 100000;
 // message that refuses any other; a count option the value it sets, its
 // least and its most, and the message.
 struct Option {
-    enum class Takes { nothing, number, path, count };
+    enum class Takes { nothing, number, path, count, target, costs };
     char32_t letter;  // 0: a name only
     std::u32string_view name;
     Takes takes;
@@ -56,6 +57,10 @@ const Option options[] = {
     {0, U"analyses", Takes::count, nullptr, nullptr, nullptr,
      greek::console<"ΟΙ ΑΝΑΛΥΣΕΙΣ ΑΝΑ ΔΕΙΓΜΑ ΠΡΕΠΕΙ ΝΑ ΕΙΝΑΙ ΑΚΕΡΑΙΟΣ ΑΠΟ 2 ΕΩΣ 5: ">, nullptr,
      &Options::analyses, intake::min_analyses, intake::max_analyses},
+    {0, U"target", Takes::target, nullptr, nullptr, nullptr,
+     greek::console<"Ο ΣΤΟΧΟΣ ΠΡΕΠΕΙ ΝΑ ΕΙΝΑΙ ΘΕΤΙΚΟ ΠΟΣΟΣΤΟ (Π.Χ. 16 Ή Cu=12,5): ">},
+    {0, U"costs", Takes::costs, nullptr, nullptr, nullptr,
+     greek::console<"ΤΑ ΚΟΣΤΗ ΠΡΕΠΕΙ ΝΑ ΕΙΝΑΙ ΔΥΟ ΘΕΤΙΚΟΙ ΑΡΙΘΜΟΙ, ΔΕΙΓΜΑ:ΑΝΑΛΥΣΗ (Π.Χ. 100:25): ">},
     {U'o', U"output", Takes::path, nullptr, nullptr, nullptr, {}, &Options::output},
     {U'h', U"help", Takes::nothing, &Options::help},
     {0, U"version", Takes::nothing, &Options::version},
@@ -145,6 +150,14 @@ private:
             parsed_.options.*option.path = value;
             return;
         }
+        if (option.takes == Takes::target) {
+            target(option, text);
+            return;
+        }
+        if (option.takes == Takes::costs) {
+            costs(option, text);
+            return;
+        }
         if (option.takes == Takes::count) {
             long long count = 0;
             bool digits = true;
@@ -172,6 +185,34 @@ private:
         }
     }
 
+    // U or NAME=U (the last '=' ends the name): a positive percentage; a
+    // later target for the same name replaces the earlier.
+    void target(const Option& option, std::u32string_view text) {
+        const std::size_t equals = text.rfind(U'=');
+        fitness::Target given{std::u32string(equals == text.npos ? std::u32string_view() : text.substr(0, equals)), 0};
+        const std::u32string_view value = equals == text.npos ? text : text.substr(equals + 1);
+        if ((equals != text.npos && given.name.empty()) || !read_number(value, given.percent) ||
+            !(given.percent > 0)) {
+            refuse(option.refusal, text);
+            return;
+        }
+        std::vector<fitness::Target>& targets = parsed_.options.fitness.targets;
+        std::erase_if(targets, [&](const fitness::Target& t) { return t.name == given.name; });
+        targets.push_back(std::move(given));
+    }
+
+    // S:A, two positive numbers.
+    void costs(const Option& option, std::u32string_view text) {
+        const std::size_t colon = text.find(U':');
+        float sampling = 0, analysis = 0;
+        if (colon == text.npos || !read_number(text.substr(0, colon), sampling) ||
+            !read_number(text.substr(colon + 1), analysis) || !positive(sampling) || !positive(analysis)) {
+            refuse(option.refusal, text);
+            return;
+        }
+        parsed_.options.fitness.costs = {sampling, analysis};
+    }
+
     void refuse(std::string_view why, std::u32string_view what) {
         parsed_.refusal = why;
         parsed_.refusal += console_bytes(what);
@@ -187,8 +228,11 @@ private:
 
 Parsed parse(std::span<const std::filesystem::path> arguments) { return Reader(arguments).run(); }
 
-bool read_number(std::u32string_view text, float& value) {
-    std::string ascii;
+namespace {
+
+// The text of a number as the options take it, with a decimal point, in
+// ASCII; false for any other text.
+bool number_text(std::u32string_view text, std::string& ascii) {
     std::size_t i = 0;
     const auto digits = [&] {
         const std::size_t from = i;
@@ -209,12 +253,49 @@ bool read_number(std::u32string_view text, float& value) {
         if (i < text.size() && (text[i] == U'+' || text[i] == U'-')) ascii += static_cast<char>(text[i++]);
         if (digits() == 0) return false;
     }
+    return i == text.size();
+}
+
+}  // namespace
+
+bool read_number(std::u32string_view text, float& value) {
+    std::string ascii;
     float number = 0;
-    if (i != text.size() || records::read_number(ascii, number) != records::NumberError::none ||
+    if (!number_text(text, ascii) || records::read_number(ascii, number) != records::NumberError::none ||
         !std::isfinite(number))
         return false;
     value = number;
     return true;
+}
+
+bool read_number(std::u32string_view text, double& value) {
+    std::string ascii;
+    if (!number_text(text, ascii)) return false;
+    // from_chars takes no '+'.
+    const char* first = ascii.data() + (ascii[0] == '+' ? 1 : 0);
+    double number = 0;
+    const auto [end, error] = std::from_chars(first, ascii.data() + ascii.size(), number);
+    if (error != std::errc() || end != ascii.data() + ascii.size() || !std::isfinite(number)) return false;
+    value = number;
+    return true;
+}
+
+std::vector<std::filesystem::path> fitness_arguments(const Options& options) {
+    std::vector<std::filesystem::path> arguments;
+    const auto shortest = [](auto v) {
+        char text[40];
+        return std::string(text, std::to_chars(text, text + sizeof text, v).ptr);
+    };
+    for (const fitness::Target& target : options.fitness.targets) {
+        std::u32string text = target.name.empty() ? U"" : target.name + U"=";
+        for (const char c : shortest(target.percent)) text += static_cast<char32_t>(c);
+        arguments.emplace_back("--target");
+        arguments.emplace_back(text);
+    }
+    const fitness::Costs& costs = options.fitness.costs;
+    if (costs.given())
+        arguments.insert(arguments.end(), {"--costs", shortest(costs.sampling) + ":" + shortest(costs.analysis)});
+    return arguments;
 }
 
 std::string console_bytes(std::u32string_view characters) {
@@ -245,6 +326,12 @@ std::string_view help_text() {
         "  --analyses K              ΟΙ ΑΝΑΛΥΣΕΙΣ ΑΝΑ ΔΕΙΓΜΑ, 2 ΕΩΣ 5 (ΠΡΟΕΠΙΛΟΓΗ 2)\r\n"
         "                            ΚΑΘΕ ΘΕΣΗ ΕΧΕΙ J x K ΓΡΑΜΜΕΣ: ΤΟ ΔΕΙΓΜΑ 1 ΜΕ ΤΙΣ\r\n"
         "                            ΑΝΑΛΥΣΕΙΣ 1 ΕΩΣ K, ΜΕΤΑ ΤΟ ΔΕΙΓΜΑ 2 ΚΟΚ.\r\n"
+        "  --target U, --target ΟΝΟΜΑ=U\r\n"
+        "                            Ο ΣΤΟΧΟΣ: Η ΜΕΓΙΣΤΗ ΑΠΟΔΕΚΤΗ ΔΙΕΥΡΥΜΕΝΗ ΣΧΕΤΙΚΗ\r\n"
+        "                            ΑΒΕΒΑΙΟΤΗΤΑ ΜΕΤΡΗΣΗΣ %, ΟΛΩΝ Ή ΜΙΑΣ ΜΕΤΑΒΛΗΤΗΣ\r\n"
+        "                            (Π.Χ. --target 16 --target Cu=12,5)\r\n"
+        "  --costs S:A               ΤΟ ΚΟΣΤΟΣ ΕΝΟΣ ΔΕΙΓΜΑΤΟΣ ΚΑΙ ΜΙΑΣ ΑΝΑΛΥΣΗΣ (Π.Χ.\r\n"
+        "                            100:25), ΓΙΑ ΤΗ ΦΘΗΝΟΤΕΡΗ ΚΑΤΑΝΟΜΗ ΤΟΥ ΚΟΣΤΟΥΣ\r\n"
         "  -h, --help                ΑΥΤΕΣ ΟΙ ΟΔΗΓΙΕΣ\r\n"
         "  --version                 Η ΕΚΔΟΣΗ ΤΟΥ ΠΡΟΓΡΑΜΜΑΤΟΣ\r\n"
         "\r\n"

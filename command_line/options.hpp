@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "fitness/fitness.hpp"
+
 namespace command_line {
 
 // The exit statuses of a run named on the command line.
@@ -29,6 +31,9 @@ struct Options {
     // --samples J, --analyses K: the design, J samples a site of K analyses
     // each (intake/site_rows.hpp gives the limits).
     int samples = 2, analyses = 2;
+    // --target U and --target NAME=U (one per name, the last one given) and
+    // --costs S:A.
+    fitness::Settings fitness;
     // -o, --output: where the files go (empty: beside each data file).
     std::filesystem::path output;
     std::vector<std::filesystem::path> data_files;
@@ -53,6 +58,14 @@ Parsed parse(std::span<const std::filesystem::path> arguments);
 // converted to the nearest float as the console's prompts convert it. False
 // for any other text and for a magnitude beyond the float range.
 bool read_number(std::u32string_view text, float& value);
+// The same text converted to the nearest double (a target, which is compared
+// as typed).
+bool read_number(std::u32string_view text, double& value);
+
+// The arguments that give a run the targets and costs of the options, as
+// parse reads them back (the values as the shortest decimals that read back
+// the same).
+std::vector<std::filesystem::path> fitness_arguments(const Options& options);
 
 // The console texts (code page 737 bytes): the usage text of -h, the line of
 // --version, and the line that follows a refusal.

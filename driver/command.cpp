@@ -80,6 +80,7 @@ int run_as_child(std::span<const fs::path> arguments) {
     Settings settings;
     if (options.resamples >= 0) settings.resamples = options.resamples;
     settings.site = {options.samples, options.analyses};
+    settings.fitness = options.fitness;
     const int analysed =
         run_named_data_file(path, command_line::console_bytes(records::platform::characters(data_file)),
                             options.coverage, options.confidence, settings);
@@ -103,20 +104,23 @@ std::optional<Outcome> refusal_of(const fs::path& data_file, const fs::path& fol
     return std::nullopt;
 }
 
-// The names of the files that the run of a data file writes in its folder
-// (code page 1253 bytes, as the control file gives them): those of every
-// run, and those of its variables, from its header line read as the run
-// reads it: the plain way and the spreadsheet way (which the run takes
-// where the plain way stops on the rows), both, since which one the run
-// takes is known only from its rows. None from a header on which the run
-// would stop, or where the data file cannot be read: its run says why.
-std::vector<std::string> output_names(const fs::path& data_file) {
-    std::vector<std::string> names(std::begin(fixed_output_names), std::end(fixed_output_names));
+// The names of a data file's header line as its run reads them: the plain
+// way and the spreadsheet way (which the run takes where the plain way stops
+// on the rows), both, since which one the run takes is known only from its
+// rows. Each reading gives the name fields (code page 1253) and, where the
+// header is UTF-8, the names as written. None from a header on which the
+// run would stop, or where the data file cannot be read: its run says why.
+struct HeaderNames {
+    std::vector<std::string> fields;
+    std::vector<std::u32string> written;
+};
+
+std::vector<HeaderNames> header_names(const fs::path& data_file) {
+    std::vector<HeaderNames> readings;
     const int fd = records::platform::open(data_file, records::platform::Access::read_only);
-    if (fd < 0) return names;
+    if (fd < 0) return readings;
     records::platform::close(fd);
     static intake::Header header;
-    std::string namex, namep;
     for (const bool spreadsheet_way : {false, true}) {
         records::File data;
         data.open_data_file(data_file, "");
@@ -128,14 +132,59 @@ std::vector<std::string> output_names(const fs::path& data_file) {
         if (commas.beyond || ncol < 0 || ncol >= intake::md) continue;
         data.rewind();
         intake::read_header(data, header);
+        HeaderNames& names = readings.emplace_back();
+        for (int j = 1; j <= ncol; ++j) names.fields.emplace_back(intake::header_field(header, j));
+        if (ncol > 0) names.written = intake::names_as_written(data, reading, ncol);
+    }
+    return readings;
+}
+
+// The names of the files that the run of a data file writes in its folder
+// (code page 1253 bytes, as the control file gives them): those of every
+// run, and those of its variables.
+std::vector<std::string> output_names(const fs::path& data_file) {
+    std::vector<std::string> names(std::begin(fixed_output_names), std::end(fixed_output_names));
+    std::string namex, namep;
+    for (const HeaderNames& reading : header_names(data_file)) {
         intake::VariableFiles files;
-        for (int j = 1; j <= ncol; ++j) {
-            files.next(intake::header_field(header, j), namex, namep);
+        for (const std::string& field : reading.fields) {
+            files.next(field, namex, namep);
             names.push_back(namex);
             names.push_back(namep);
         }
     }
     return names;
+}
+
+// Whether a data file has a variable of that name, as the results page
+// shows it (its name field or its name as written, trailing blanks dropped).
+bool has_variable(const fs::path& data_file, std::u32string_view name) {
+    const auto trimmed = [](std::u32string text) {
+        while (!text.empty() && text.back() == U' ') text.pop_back();
+        return text;
+    };
+    for (const HeaderNames& reading : header_names(data_file)) {
+        for (const std::string& field : reading.fields) {
+            std::u32string characters;
+            for (const char b : field) characters += greek::cp1253_character(static_cast<unsigned char>(b));
+            if (trimmed(characters) == name) return true;
+        }
+        for (const std::u32string& written : reading.written)
+            if (trimmed(written) == name) return true;
+    }
+    return false;
+}
+
+// A target's name that no data file of the run has as a variable, if any.
+std::optional<std::u32string> unknown_target(const command_line::Options& options,
+                                             std::span<const fs::path> data_files) {
+    for (const fitness::Target& target : options.fitness.targets) {
+        if (target.name.empty()) continue;
+        if (std::none_of(data_files.begin(), data_files.end(),
+                         [&](const fs::path& file) { return has_variable(file, target.name); }))
+            return target.name;
+    }
+    return std::nullopt;
 }
 
 // The data file of the command line (by its index) that the run of data
@@ -172,6 +221,13 @@ int run_data_files(const command_line::Options& options) {
         return records::platform::same_name(fs::absolute(a, error).lexically_normal(),
                                             fs::absolute(b, error).lexically_normal());
     };
+    if (const std::optional<std::u32string> name = unknown_target(options, data_files)) {
+        std::string why(greek::console<"Η ΜΕΤΑΒΛΗΤΗ ΤΟΥ ΣΤΟΧΟΥ ΔΕΝ ΥΠΑΡΧΕΙ ΣΤΑ ΑΡΧΕΙΑ ΔΕΔΟΜΕΝΩΝ: ">);
+        why += command_line::console_bytes(*name);
+        write_line(console_out(), why);
+        write_line(console_out(), command_line::help_hint());
+        return command_line::usage_status;
+    }
     const std::size_t n = data_files.size();
     const std::vector<fs::path> folders = command_line::output_folders(data_files, options.output, same_folder);
 
@@ -211,6 +267,7 @@ int run_data_files(const command_line::Options& options) {
             arguments.insert(arguments.end(), {"--samples", std::to_string(options.samples), "--analyses",
                                                std::to_string(options.analyses)});
         }
+        for (fs::path& argument : command_line::fitness_arguments(options)) arguments.push_back(std::move(argument));
         arguments.insert(arguments.end(), {"--", data_files[i]});
         std::string told;
         const int status = records::platform::run_child(arguments, told);

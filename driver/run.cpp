@@ -136,6 +136,7 @@ Done analyse(File& datafile, std::u32string_view data_file_name, float cf, float
     intake::VariableNames names;
     page.start(data_file_name, nsample, cf, cl, settings.resamples);
     page.design(site.nbatch, site.nreps);
+    page.set_fitness(settings.fitness);
     intervals::Bootstrap bootstrap(nb > 0 ? settings.resamples : 0, intervals::machine_threads());
     ProgressLine progress(nb, settings.resamples);
     for (int ib = 1; ib <= nb; ++ib) {

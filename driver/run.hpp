@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "intake/site_rows.hpp"
+#include "fitness/fitness.hpp"
 #include "intervals/intervals.hpp"
 #include "summary/page.hpp"
 
@@ -14,6 +15,7 @@ namespace driver {
 struct Settings {
     int resamples = intervals::default_resamples;  // of the bootstrap; 0: no robust intervals
     intake::SiteRows site;  // the design: samples a site, analyses a sample
+    fitness::Settings fitness;  // the targets and costs of the fitness for purpose
 };
 
 // The files that every run writes whatever its data: a data file named like

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstring>
 
 #include "analysis/extended.hpp"
@@ -41,6 +42,12 @@ Row row_of(std::string_view field, const analysis::ClassicalFigures& c,
     row.nonpositive = nonpositive;
     row.sites = sites;
     row.interval = interval;
+    row.sampling_variance = r.var_b;
+    row.analytical_variance = r.var_e;
+    row.measurement_share = r.smp;
+    row.classical_measurement_share = c.smp;
+    row.target = std::numeric_limits<double>::quiet_NaN();
+    row.own_target = false;
     return row;
 }
 

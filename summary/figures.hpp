@@ -83,6 +83,14 @@ struct Row {
     bool staggered;    // analysed in the staggered design
     bool thousands;    // values read with thousands separators
     intervals::Figures interval;
+    // For the fitness for purpose: the robust sampling and analytical
+    // variances (R5), the measurement share of the total variance, robust
+    // (R6) and classical (row 7), and the variable's target in percent (NaN:
+    // none).
+    float sampling_variance, analytical_variance;
+    float measurement_share, classical_measurement_share;
+    double target;
+    bool own_target;  // the target was given for this variable by its name
 };
 
 Row row_of(std::string_view field, const analysis::ClassicalFigures& classical,

@@ -68,6 +68,26 @@ void write_row_start(Out& out, const Row& row, int nsample) {
     out.raw("</td>");
 }
 
+namespace {
+
+// The target of a variable: its own by the name the page shows or by its
+// name field, else the default (own_target tells which).
+void set_target(const fitness::Settings& settings, Row& row) {
+    const std::u32string names[] = {shown_name(row.field, row.written), shown_name(row.field, {})};
+    for (const std::u32string& name : names) {
+        for (const fitness::Target& target : settings.targets) {
+            if (!target.name.empty() && target.name == name) {
+                row.target = target.percent;
+                row.own_target = true;
+                return;
+            }
+        }
+    }
+    row.target = settings.target_of(names[0]);
+}
+
+}  // namespace
+
 // --- the page --------------------------------------------------------------------------
 
 void Page::start(std::u32string_view data_file, int nsample, float cf, float cl, int resamples) {
@@ -77,6 +97,7 @@ void Page::start(std::u32string_view data_file, int nsample, float cf, float cl,
     cl_ = cl;
     resamples_ = resamples;
     design_ = {};
+    fitness_ = {};
     count_ = 0;
     skipped_count_ = 0;
     numbered_count_ = 0;
@@ -97,6 +118,7 @@ void Page::add(std::string_view field, const analysis::ClassicalFigures& classic
     row.staggered = staggered;
     row.written = written;
     row.thousands = thousands;
+    set_target(fitness_, row);
     std::memcpy(last_field_, row.field, name_field);
     last_written_ = written;
 }
@@ -141,7 +163,8 @@ void Page::write(records::Channel& to) const {
                     scale_of(rows),
                     std::any_of(rows.begin(), rows.end(), [](const Row& row) { return row.lost_sites; }),
                     std::any_of(rows.begin(), rows.end(), [](const Row& row) { return row.staggered; }),
-                    std::any_of(rows.begin(), rows.end(), [](const Row& row) { return row.thousands; })};
+                    std::any_of(rows.begin(), rows.end(), [](const Row& row) { return row.thousands; }),
+                    fitness_};
 
     out.lines("<!DOCTYPE html>\n<html lang=\"el\">\n<head>\n<meta charset=\"utf-8\">\n"
               "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n");
@@ -175,7 +198,9 @@ void Page::write(records::Channel& to) const {
     out.lines("</dd></div>\n</dl>\n");
     if (count_ > 0)
         out.lines("<nav><a href=\"#summary\">Σύνοψη</a> · <a href=\"#charts\">Διαγράμματα</a> · "
-                  "<a href=\"#legend\">Υπόμνημα</a> · <a href=\"#all\">Όλες οι τιμές</a></nav>\n");
+                  "<a href=\"#legend\">Υπόμνημα</a> · <a href=\"#all\">Όλες οι τιμές</a> · "
+                  "<a href=\"#fitness\">Καταλληλότητα</a></nav>\n");
+    if (count_ > 0) write_fitness_panel(out, view);
 
     out.lines("<section class=\"part-summary\">\n<h2 id=\"summary\">Σύνοψη</h2>\n");
     if (count_ > 0) write_summary(out, view);
@@ -231,7 +256,8 @@ void Page::write(records::Channel& to) const {
     // Each part a section of its own, which print may place elsewhere.
     for (const auto& [name, part] : {std::pair{"part-charts", &write_charts},
                                      std::pair{"part-legend", &write_legend},
-                                     std::pair{"part-all", &write_full_table}}) {
+                                     std::pair{"part-all", &write_full_table},
+                                     std::pair{"part-fitness", &write_fitness}}) {
         out.raw("<section class=\"");
         out.raw(name);
         out.lines("\">\n");
@@ -240,6 +266,7 @@ void Page::write(records::Channel& to) const {
     }
     numbered_files();
     write_script(out);
+    write_fitness_script(out);
     out.lines("</body>\n</html>\n");
 }
 

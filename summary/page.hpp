@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "analysis/anova.hpp"
+#include "fitness/fitness.hpp"
 #include "records/channel.hpp"
 #include "summary/figures.hpp"
 
@@ -70,6 +71,10 @@ public:
     // number tells (no variable's own stem holds one).
     void name_files(std::string_view namex, std::string_view namep);
 
+    // The targets and costs of the fitness for purpose, for the variables
+    // added after it (none unless given).
+    void set_fitness(const fitness::Settings& settings) { fitness_ = settings; }
+
     // The variables added, analysed or not.
     int variables() const { return count_ + skipped_count_; }
 
@@ -88,6 +93,7 @@ private:
     float cf_ = 0, cl_ = 0;
     int resamples_ = 0;
     RunDesign design_;
+    fitness::Settings fitness_;
     int count_ = 0;
     Row rows_[max_rows];
     struct Skipped {

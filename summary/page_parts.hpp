@@ -8,6 +8,8 @@
 //                        used by both tables, and their explanations)
 //   page_full_table.cpp  every figure of every variable, in a box of its own
 //   page_script.cpp      the script: the page's number rule and the sorting
+//   page_fitness.cpp     fitness for purpose: the panel of targets and costs,
+//                        the verdicts and the cheapest split, and their script
 //
 // page.cpp writes the frame around them (the heading with the run, the list
 // of variables not analysed, the list of numbered files) and calls the parts
@@ -20,6 +22,7 @@
 #include <span>
 #include <string_view>
 
+#include "fitness/fitness.hpp"
 #include "summary/figures.hpp"
 #include "summary/markup.hpp"
 
@@ -37,6 +40,7 @@ struct View {
     bool any_lost_sites;        // a variable was analysed on fewer sites than the file has
     bool any_staggered;         // a variable was analysed in the staggered design
     bool any_thousands;         // values of a variable were read with thousands separators
+    const fitness::Settings& fitness;  // the targets and costs of the run
 };
 
 void write_style(Out& out);
@@ -45,6 +49,9 @@ void write_charts(Out& out, const View& view);
 void write_legend(Out& out, const View& view);
 void write_full_table(Out& out, const View& view);
 void write_script(Out& out);
+void write_fitness_panel(Out& out, const View& view);
+void write_fitness(Out& out, const View& view);
+void write_fitness_script(Out& out);
 
 // --- shared pieces (page.cpp) ---------------------------------------------------
 

@@ -1,8 +1,9 @@
 // The page's script. pageNumber writes a number by the page's one rounding
 // rule, as page_number (rounding.hpp) does in the program, so that figures
 // the page computes show as the figures it was written with: later script
-// code calls it. The sorting: a click on a column's header in either table
-// sorts the rows of both tables and of the charts by that column (numbers
+// code calls it (and decimalComma, which writes a decimal out). The
+// sorting: a click on a column's header in either table sorts the rows of
+// both tables and of the charts by that column (numbers
 // by value with the cells that are none last, texts in Greek order, equal
 // keys in the data file's order); a second click on the same column
 // reverses. Without a script the page keeps the data file's order.
@@ -31,14 +32,17 @@ function pageNumber(v, digits) {
     var exponent = Number(a.toExponential().split("e")[1]);
     text = a.toPrecision(Math.max(digits, exponent + 1));
   }
-  /* written out without an exponent, with a decimal comma */
+  return (v < 0 ? "-" : "") + decimalComma(text);
+}
+/* A magnitude as toPrecision or toExponential writes it, written out without
+   an exponent and with a decimal comma. */
+function decimalComma(text) {
   var parts = text.split("e"), mantissa = parts[0], places = Number(parts[1] || 0);
   var point = mantissa.indexOf("."), all = mantissa.replace(".", "");
   var integer = (point < 0 ? mantissa.length : point) + places;
-  if (integer <= 0) text = "0," + "0".repeat(-integer) + all;
-  else if (integer >= all.length) text = all + "0".repeat(integer - all.length);
-  else text = all.slice(0, integer) + "," + all.slice(integer);
-  return (v < 0 ? "-" : "") + text;
+  if (integer <= 0) return "0," + "0".repeat(-integer) + all;
+  if (integer >= all.length) return all + "0".repeat(integer - all.length);
+  return all.slice(0, integer) + "," + all.slice(integer);
 }
 (function () {
   var slice = function (list) { return Array.prototype.slice.call(list); };

@@ -52,6 +52,8 @@ th.gm{border-top:3px solid #009E73}th.gs{border-top:3px solid #E69F00}th.ga{bord
 .wide table{font-size:12px}
 #t td.nm,#t th.nm{position:sticky;left:0;z-index:1;box-shadow:1px 0 0 #bbb}
 #t th.nm{z-index:3}
+#f td.nm,#f th.nm{position:sticky;left:0;z-index:1;box-shadow:1px 0 0 #bbb}
+#f th.nm{z-index:3}
 .key{display:flex;flex-wrap:wrap;gap:4px 14px;margin:6px 0 8px;padding:0;font-size:13px}
 .key li{margin:0}
 .sw{display:inline-block;width:14px;height:10px;border:1px solid #555;vertical-align:-1px;margin-right:4px}
@@ -75,6 +77,13 @@ th.gm{border-top:3px solid #009E73}th.gs{border-top:3px solid #E69F00}th.ga{bord
 .x{fill:#000}
 .gl{stroke:#ddd;stroke-width:1}
 .na{fill:#a00;font-size:10px;text-anchor:start!important}
+.fp{display:flex;flex-wrap:wrap;gap:6px 18px;align-items:baseline;margin:4px 0 8px}
+.fp details{flex-basis:100%}
+.fp ul{display:flex;flex-wrap:wrap;gap:4px 16px}
+.fp input[aria-invalid]{outline:2px solid #a00}
+.fp input{width:6em}
+#f td:nth-child(5),#f td:nth-child(13){text-align:left;white-space:normal;min-width:12em}
+.f-ok{color:#00613f}.f-no{color:#a00;border:2px solid #a00;padding:0 3px}.f-un{color:#9a5200}
 dl.terms{margin:4px 0 8px;max-width:60em}
 dl.terms dt{font-weight:600;margin-top:6px}
 dl.terms dd{margin:0 0 0 1.5em}
@@ -98,7 +107,7 @@ body{margin:10px}
 @media print{
 body{margin:0;font-size:11px}
 *{-webkit-print-color-adjust:exact;print-color-adjust:exact}
-nav,.part-all,.part-files{display:none}
+nav,.part-all,.part-files,.part-panel,.part-fitness{display:none}
 body{display:flex;flex-direction:column}
 .part-legend{order:1}
 .part-charts{order:2}

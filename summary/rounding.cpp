@@ -119,4 +119,17 @@ std::string page_number(float v, int digits) {
     return std::string(text, static_cast<std::size_t>(page_number(text, v, digits)));
 }
 
+std::string typed_decimal(double v) {
+    // The largest double has 309 integer digits.
+    char scientific[40], digits[330], out[340];
+    const char* end = std::to_chars(scientific, scientific + sizeof scientific, std::abs(v),
+                                    std::chars_format::scientific).ptr;
+    int exponent = 0;
+    int count = split_scientific(scientific, end, digits, exponent);
+    while (count < exponent + 1) digits[count++] = '0';  // the integer part whole
+    const int len = lay_out(out, digits, count, exponent);
+    std::string text(v < 0 ? "-" : "");
+    return text.append(out, static_cast<std::size_t>(len));
+}
+
 }  // namespace summary

@@ -36,4 +36,9 @@ inline constexpr int page_number_capacity = 64;
 int page_number(char* out, float v, int digits);
 std::string page_number(float v, int digits);
 
+// A typed decimal kept as a double (a target): the shortest decimal that
+// reads back as the same double, written out without an exponent and with a
+// decimal comma (the page's script: targetText).
+std::string typed_decimal(double v);
+
 }  // namespace summary

@@ -7,6 +7,7 @@
 #include "records/greek.hpp"
 #include "summary/markup.hpp"
 #include "summary/page.hpp"
+#include "summary/rounding.hpp"
 
 namespace summary {
 
@@ -43,6 +44,8 @@ struct Source {
     Cell cells[table_cells];  // table_cells_of the row
     int nsample;
     float cf, cl;
+    bool costs;          // the run was given costs
+    fitness::Plan plan;  // the cheapest splits, where costs were given
 };
 
 using Field = void (*)(std::string& line, const Source& source);
@@ -82,6 +85,65 @@ void marks(std::string& line, const Source& s) {
         if (!first) line += ' ';
         line += symbol;
         first = false;
+    }
+}
+
+// --- the fitness for purpose: empty fields where a target or the costs were
+// not given, or where there is no verdict or split ---
+
+void target(std::string& line, const Source& s) {
+    if (!std::isnan(s.row.target)) line += typed_decimal(s.row.target);
+}
+
+void verdict(std::string& line, const Source& s) {
+    using fitness::Verdict;
+    switch (fitness::verdict(s.row.figure[measurement_robust], s.row.interval.robust.measurement,
+                             s.row.figure[mean_robust], s.row.target)) {
+        case Verdict::fit: line += "κατάλληλη"; break;
+        case Verdict::not_fit: line += "ακατάλληλη"; break;
+        case Verdict::undecided_below: line += "αδιευκρίνιστη, κάτω από τον στόχο"; break;
+        case Verdict::undecided_above: line += "αδιευκρίνιστη, πάνω από τον στόχο"; break;
+        case Verdict::below_without_interval: line += "κάτω από τον στόχο (χωρίς διάστημα)"; break;
+        case Verdict::above_without_interval: line += "πάνω από τον στόχο (χωρίς διάστημα)"; break;
+        case Verdict::none: break;
+    }
+}
+
+void survey(std::string& line, const Source& s) {
+    const fitness::Survey survey = fitness::survey(s.row.measurement_share);
+    if (survey != fitness::Survey::none) line += survey == fitness::Survey::suitable ? "ναι" : "όχι";
+}
+
+template <float fitness::Plan::*figure>
+void costed(std::string& line, const Source& s) {
+    if (s.costs) append_number(line, s.plan.*figure, figure_decimals);
+}
+
+// Whether the row has a split: of the same variance, or (at_target) of the
+// target's.
+bool has_split(const Source& s, bool at_target) {
+    return s.costs && s.plan.no_split == fitness::NoSplit::none && (!at_target || s.plan.at_target);
+}
+
+// A figure of a split.
+template <bool at_target, float fitness::Split::*figure>
+void split(std::string& line, const Source& s) {
+    if (has_split(s, at_target)) append_number(line, (at_target ? s.plan.target : s.plan.same).*figure, figure_decimals);
+}
+
+// A figure of the plan that exists with its split.
+template <float fitness::Plan::*figure, bool at_target>
+void split_figure(std::string& line, const Source& s) {
+    if (has_split(s, at_target)) append_number(line, s.plan.*figure, figure_decimals);
+}
+
+void no_split(std::string& line, const Source& s) {
+    if (!s.costs) return;
+    switch (s.plan.no_split) {
+        case fitness::NoSplit::zero_sampling: line += "δειγματοληπτική διασπορά 0"; break;
+        case fitness::NoSplit::zero_analytical: line += "αναλυτική διασπορά 0"; break;
+        case fitness::NoSplit::not_a_number: line += "διασπορές που δεν είναι αριθμοί"; break;
+        default: break;
     }
 }
 
@@ -129,6 +191,36 @@ constexpr Column columns[] = {
     {"Θέσεις αρχείου", +[](std::string& line, const Source& s) { append_integer(line, s.nsample); }},
 };
 static_assert(std::size(columns) == 3 + table_cells + 8);
+
+// The columns of the fitness for purpose, after the design's two where the
+// run has them.
+constexpr Column fitness_columns[] = {
+    {"Στόχος eu (%)", target},
+    {"Καταλληλότητα", verdict},
+    {"Μέτρησης % ολικής διασποράς RANOVA", +[](std::string& line, const Source& s) {
+         append_number(line, s.row.measurement_share, figure_decimals);
+     }},
+    {"Μέτρησης % ολικής διασποράς ANOVA", +[](std::string& line, const Source& s) {
+         append_number(line, s.row.classical_measurement_share, figure_decimals);
+     }},
+    {"Έρευνα, χαρτογράφηση (έως 20 %)", survey},
+    {"Κόστος σήμερα", costed<&fitness::Plan::today>},
+    {"Κόστος ίδιας αβεβαιότητας", split<false, &fitness::Split::cost>},
+    {"Εξοικονόμηση (%)", split_figure<&fitness::Plan::saving, false>},
+    {"Δειγματοληπτική διασπορά ίδιας αβεβαιότητας", split<false, &fitness::Split::sampling_variance>},
+    {"Αναλυτική διασπορά ίδιας αβεβαιότητας", split<false, &fitness::Split::analytical_variance>},
+    {"m_s ίδιας αβεβαιότητας", split<false, &fitness::Split::sampling_effort>},
+    {"m_a ίδιας αβεβαιότητας", split<false, &fitness::Split::analytical_effort>},
+    {"Διασπορά στόχου u_t²", split_figure<&fitness::Plan::target_variance, true>},
+    {"Κόστος στον στόχο", split<true, &fitness::Split::cost>},
+    {"Κόστος στον στόχο έναντι σήμερα (%)", split_figure<&fitness::Plan::change, true>},
+    {"Δειγματοληπτική διασπορά στον στόχο", split<true, &fitness::Split::sampling_variance>},
+    {"Αναλυτική διασπορά στον στόχο", split<true, &fitness::Split::analytical_variance>},
+    {"m_s στον στόχο", split<true, &fitness::Split::sampling_effort>},
+    {"m_a στον στόχο", split<true, &fitness::Split::analytical_effort>},
+    {"Χωρίς κατανομή κόστους", no_split},
+};
+static_assert(std::size(fitness_columns) == 20);
 
 // --- the keep-as-text rule ----------------------------------------------------------
 
@@ -248,7 +340,7 @@ std::string table_name_field(std::string_view cp1253) {
 }
 
 void write_table(records::Channel& to, std::span<const Row> rows, int nsample, float cf, float cl,
-                 RunDesign design) {
+                 RunDesign design, const fitness::Costs& costs) {
     const records::Where where = records::Where::current();
     std::string line = "\xEF\xBB\xBF";
     for (const Column& column : columns) {
@@ -264,10 +356,21 @@ void write_table(records::Channel& to, std::span<const Row> rows, int nsample, f
         design_fields += ';';
         append_integer(design_fields, design.nreps);
     }
+    for (const Column& column : fitness_columns) {
+        line += ';';
+        line += column.header;
+    }
     line += "\r\n";
     to.put(line, where);
     for (const Row& row : rows) {
-        Source source{row, {}, nsample, cf, cl};
+        Source source{row,
+                      {},
+                      nsample,
+                      cf,
+                      cl,
+                      costs.given(),
+                      fitness::plan(row.sampling_variance, row.analytical_variance, costs, row.figure[mean_robust],
+                                    cf, row.target)};
         table_cells_of(row, source.cells);
         line.clear();
         for (const Column& column : columns) {
@@ -275,6 +378,10 @@ void write_table(records::Channel& to, std::span<const Row> rows, int nsample, f
             column.field(line, source);
         }
         line += design_fields;
+        for (const Column& column : fitness_columns) {
+            line += ';';
+            column.field(line, source);
+        }
         line += "\r\n";
         to.put(line, where);
     }
@@ -282,7 +389,7 @@ void write_table(records::Channel& to, std::span<const Row> rows, int nsample, f
 
 void Page::write_table(records::Channel& to) const {
     summary::write_table(to, std::span<const Row>(rows_, static_cast<std::size_t>(count_)), nsample_, cf_, cl_,
-                           design_);
+                           design_, fitness_.costs);
 }
 
 }  // namespace summary

@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "records/channel.hpp"
+#include "fitness/fitness.hpp"
 #include "summary/figures.hpp"
 
 namespace summary {
@@ -53,8 +54,10 @@ std::string table_name_field(std::u32string_view name);
 
 // The table of rows: nsample the run's sites, cf and cl its coverage factor
 // and confidence level. A design other than the duplicate one adds two
-// columns after all others, its samples a site and analyses a sample.
+// columns after the first 39, its samples a site and analyses a sample; the
+// fitness for purpose's columns follow (with costs, the cheapest splits of
+// each row: fitness/).
 void write_table(records::Channel& to, std::span<const Row> rows, int nsample, float cf, float cl,
-                 RunDesign design = {});
+                 RunDesign design = {}, const fitness::Costs& costs = {});
 
 }  // namespace summary

@@ -14,9 +14,12 @@
 
 namespace {
 
+// state.range(0): with a target and costs, so that every row of the fitness
+// section holds a verdict and both splits.
 void BM_PageOf499Variables(benchmark::State& state) {
     auto page = std::make_unique<summary::Page>();
     page->start(U"data.csv", 2000, 2, 95);
+    if (state.range(0) != 0) page->set_fitness({{{U"", 16}, {U"V007", 8.5}}, {100, 25}});
     for (int i = 0; i < summary::max_rows; ++i) {
         analysis::ClassicalFigures c{};
         analysis::RobustFigures r{};
@@ -38,7 +41,7 @@ void BM_PageOf499Variables(benchmark::State& state) {
         out.close();
     }
 }
-BENCHMARK(BM_PageOf499Variables)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageOf499Variables)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ZeroOrNegativeIn2000Sites(benchmark::State& state) {
     struct Values {

@@ -100,6 +100,49 @@ TEST(Options, SamplesAndAnalyses) {
     }
 }
 
+// --target U is the default for every variable, --target NAME=U one
+// variable's (the last '=' ends the name); the last target of a name counts.
+// The targets are the typed decimals as doubles; the costs floats. They go
+// to the run of each data file as arguments that read back the same.
+TEST(Options, TargetsAndCosts) {
+    using fitness::Target;
+    const struct {
+        std::vector<std::string> words;
+        std::vector<Target> targets;
+        float sampling, analysis;
+    } cases[] = {
+        {{"a.csv"}, {}, 0, 0},
+        {{"--target", "16", "a.csv"}, {{U"", 16}}, 0, 0},
+        {{"--target=12,5", "a.csv"}, {{U"", 12.5}}, 0, 0},
+        {{"--target", "Cu=0.1", "a.csv"}, {{U"Cu", 0.1}}, 0, 0},
+        {{"--target", "a=b=3", "a.csv"}, {{U"a=b", 3}}, 0, 0},
+        {{"--target", "Νιτρικά NO₃=7,25", "a.csv"}, {{U"Νιτρικά NO₃", 7.25}}, 0, 0},
+        {{"--target", "16", "--target", "Cu=8", "--target", "20", "--target", "Cu=9", "a.csv"},
+         {{U"", 20}, {U"Cu", 9}},
+         0,
+         0},
+        {{"--costs", "100:25", "a.csv"}, {}, 100, 25},
+        {{"--costs=2,5:0.75", "a.csv"}, {}, 2.5f, 0.75f},
+        {{"--costs", "1:1", "--costs", "3:4", "a.csv"}, {}, 3, 4},
+    };
+    for (const auto& c : cases) {
+        const Parsed p = parsed(c.words);
+        const std::string words = testing::PrintToString(c.words);
+        ASSERT_EQ(p.refusal, "") << words;
+        EXPECT_EQ(p.options.fitness.targets, c.targets) << words;
+        EXPECT_EQ(p.options.fitness.costs.sampling, c.sampling) << words;
+        EXPECT_EQ(p.options.fitness.costs.analysis, c.analysis) << words;
+        std::vector<fs::path> again = command_line::fitness_arguments(p.options);
+        again.emplace_back("a.csv");
+        const Parsed back = command_line::parse(again);
+        EXPECT_EQ(back.options.fitness.targets, c.targets) << words;
+        EXPECT_EQ(back.options.fitness.costs.sampling, c.sampling) << words;
+        EXPECT_EQ(back.options.fitness.costs.analysis, c.analysis) << words;
+    }
+    // A target with more digits than a float holds stays the typed double.
+    EXPECT_EQ(parsed({"--target", "16.000000001", "a.csv"}).options.fitness.targets[0].percent, 16.000000001);
+}
+
 TEST(Options, HelpAndVersion) {
     EXPECT_TRUE(parsed({"-h"}).options.help);
     EXPECT_TRUE(parsed({"--help", "a.csv"}).options.help);
@@ -162,6 +205,29 @@ TEST(Options, WrongCommandLinesRefusedWithTheirMessage) {
         {{"--analyses", "-3", "a.csv"},
          std::string(greek::console<"ΟΙ ΑΝΑΛΥΣΕΙΣ ΑΝΑ ΔΕΙΓΜΑ ΠΡΕΠΕΙ ΝΑ ΕΙΝΑΙ ΑΚΕΡΑΙΟΣ ΑΠΟ 2 ΕΩΣ 5: -3">)},
         {{"a.csv", "--analyses"}, std::string(greek::console<"ΛΕΙΠΕΙ Η ΤΙΜΗ ΤΗΣ ΕΠΙΛΟΓΗΣ --analyses">)},
+        // Targets: a positive percentage, with a name before '=' for one variable.
+        {{"--target", "0", "a.csv"}, std::string(greek::console<"Ο ΣΤΟΧΟΣ ΠΡΕΠΕΙ ΝΑ ΕΙΝΑΙ ΘΕΤΙΚΟ ΠΟΣΟΣΤΟ (Π.Χ. 16 Ή Cu=12,5): 0">)},
+        {{"--target", "-5", "a.csv"}, std::string(greek::console<"Ο ΣΤΟΧΟΣ ΠΡΕΠΕΙ ΝΑ ΕΙΝΑΙ ΘΕΤΙΚΟ ΠΟΣΟΣΤΟ (Π.Χ. 16 Ή Cu=12,5): -5">)},
+        {{"--target", "16%", "a.csv"}, std::string(greek::console<"Ο ΣΤΟΧΟΣ ΠΡΕΠΕΙ ΝΑ ΕΙΝΑΙ ΘΕΤΙΚΟ ΠΟΣΟΣΤΟ (Π.Χ. 16 Ή Cu=12,5): 16%">)},
+        {{"--target", "Cu", "a.csv"}, std::string(greek::console<"Ο ΣΤΟΧΟΣ ΠΡΕΠΕΙ ΝΑ ΕΙΝΑΙ ΘΕΤΙΚΟ ΠΟΣΟΣΤΟ (Π.Χ. 16 Ή Cu=12,5): Cu">)},
+        {{"--target", "Cu=", "a.csv"}, std::string(greek::console<"Ο ΣΤΟΧΟΣ ΠΡΕΠΕΙ ΝΑ ΕΙΝΑΙ ΘΕΤΙΚΟ ΠΟΣΟΣΤΟ (Π.Χ. 16 Ή Cu=12,5): Cu=">)},
+        {{"--target", "=16", "a.csv"}, std::string(greek::console<"Ο ΣΤΟΧΟΣ ΠΡΕΠΕΙ ΝΑ ΕΙΝΑΙ ΘΕΤΙΚΟ ΠΟΣΟΣΤΟ (Π.Χ. 16 Ή Cu=12,5): =16">)},
+        {{"--target", "1e400", "a.csv"}, std::string(greek::console<"Ο ΣΤΟΧΟΣ ΠΡΕΠΕΙ ΝΑ ΕΙΝΑΙ ΘΕΤΙΚΟ ΠΟΣΟΣΤΟ (Π.Χ. 16 Ή Cu=12,5): 1e400">)},
+        {{"a.csv", "--target"}, std::string(greek::console<"ΛΕΙΠΕΙ Η ΤΙΜΗ ΤΗΣ ΕΠΙΛΟΓΗΣ --target">)},
+        // Costs: two positive numbers with ':' between them.
+        {{"--costs", "100;25", "a.csv"},
+         std::string(greek::console<"ΤΑ ΚΟΣΤΗ ΠΡΕΠΕΙ ΝΑ ΕΙΝΑΙ ΔΥΟ ΘΕΤΙΚΟΙ ΑΡΙΘΜΟΙ, ΔΕΙΓΜΑ:ΑΝΑΛΥΣΗ (Π.Χ. 100:25): 100;25">)},
+        {{"--costs", "100", "a.csv"},
+         std::string(greek::console<"ΤΑ ΚΟΣΤΗ ΠΡΕΠΕΙ ΝΑ ΕΙΝΑΙ ΔΥΟ ΘΕΤΙΚΟΙ ΑΡΙΘΜΟΙ, ΔΕΙΓΜΑ:ΑΝΑΛΥΣΗ (Π.Χ. 100:25): 100">)},
+        {{"--costs", "100:0", "a.csv"},
+         std::string(greek::console<"ΤΑ ΚΟΣΤΗ ΠΡΕΠΕΙ ΝΑ ΕΙΝΑΙ ΔΥΟ ΘΕΤΙΚΟΙ ΑΡΙΘΜΟΙ, ΔΕΙΓΜΑ:ΑΝΑΛΥΣΗ (Π.Χ. 100:25): 100:0">)},
+        {{"--costs", "-1:5", "a.csv"},
+         std::string(greek::console<"ΤΑ ΚΟΣΤΗ ΠΡΕΠΕΙ ΝΑ ΕΙΝΑΙ ΔΥΟ ΘΕΤΙΚΟΙ ΑΡΙΘΜΟΙ, ΔΕΙΓΜΑ:ΑΝΑΛΥΣΗ (Π.Χ. 100:25): -1:5">)},
+        {{"--costs", "1:2:3", "a.csv"},
+         std::string(greek::console<"ΤΑ ΚΟΣΤΗ ΠΡΕΠΕΙ ΝΑ ΕΙΝΑΙ ΔΥΟ ΘΕΤΙΚΟΙ ΑΡΙΘΜΟΙ, ΔΕΙΓΜΑ:ΑΝΑΛΥΣΗ (Π.Χ. 100:25): 1:2:3">)},
+        {{"--costs", ":25", "a.csv"},
+         std::string(greek::console<"ΤΑ ΚΟΣΤΗ ΠΡΕΠΕΙ ΝΑ ΕΙΝΑΙ ΔΥΟ ΘΕΤΙΚΟΙ ΑΡΙΘΜΟΙ, ΔΕΙΓΜΑ:ΑΝΑΛΥΣΗ (Π.Χ. 100:25): :25">)},
+        {{"a.csv", "--costs="}, std::string(greek::console<"ΛΕΙΠΕΙ Η ΤΙΜΗ ΤΗΣ ΕΠΙΛΟΓΗΣ --costs">)},
         // The first wrong option is the one told.
         {{"-k", "0", "-p", "150", "a.csv"},
          std::string(greek::console<"Ο ΣΥΝΤΕΛΕΣΤΗΣ ΚΑΛΥΨΗΣ ΠΡΕΠΕΙ ΝΑ ΕΙΝΑΙ ΘΕΤΙΚΟΣ: 0">)},

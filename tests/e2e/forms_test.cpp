@@ -193,9 +193,9 @@ TEST(ThousandsSeparators, CountedNamedAndMarkedOrTheRunStopsAtTheCell) {
         const std::string table = dir.read("resultsX.csv");
         const std::size_t pb = table.find("\r\n2;Pb;");
         ASSERT_NE(pb, std::string::npos) << table;
-        // The marks, then the data file's 2 sites.
-        EXPECT_EQ(table.substr(0, pb).ends_with("χιλ.;2"), c.marked_cu) << table;
-        EXPECT_EQ(table.ends_with("χιλ.;2\r\n"), c.marked_pb) << table;
+        // The marks, then the data file's 2 sites (and the later columns).
+        EXPECT_EQ(table.substr(0, pb).find("χιλ.;2;") != std::string::npos, c.marked_cu) << table;
+        EXPECT_EQ(table.find("χιλ.;2;", pb) != std::string::npos, c.marked_pb) << table;
     }
 }
 

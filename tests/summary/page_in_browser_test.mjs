@@ -13,7 +13,8 @@
 // figures. Clicking a column header must sort both tables and the charts,
 // and a second click reverse them. No number a reader sees has a decimal
 // point, and the page script's pageNumber gives the texts of the table of
-// page numbers (fixtures/page_numbers.txt), as the program does.
+// page numbers (fixtures/page_numbers.txt), as the program does. The
+// fitness panel and its script are checked as page_fitness.mjs says.
 //
 // In windows of 1366 x 900 and 390 x 800 the pages of the example data and
 // of a few fixtures must be no wider than the window, with nothing but the
@@ -34,6 +35,7 @@ import { pathToFileURL } from "node:url";
 import { Browser } from "./browser.mjs";
 import { havePoppler, pdfPageTexts, pdfPages, printToPdf, readWindow } from "./page_layout.mjs";
 import { readNumberTable, referenceNumber } from "./page_numbers.mjs";
+import { checkPanel, checkScriptAgrees, hostileNames } from "./page_fitness.mjs";
 
 const skipped = 77;
 
@@ -480,9 +482,11 @@ function checkRows(name, page, table, report, work, counts, unsettled, thousands
   check(page.skipped.map(inReports).join("\n") === listed.map((w) => `${w.shownName}: ${reason(w)}`).join("\n"),
         `${name}: not analysed ${page.skipped.join("; ")}`);
   // A design other than two of two: its samples and analyses in two
-  // columns more, the same on every row.
-  const width = duplicate(counts) ? 39 : 41;
-  check(table[0].length === width && table[0][0] === "α/α" && table[0][12] === "k_ν" && table[0][38] === "Θέσεις αρχείου",
+  // columns more, the same on every row; then the 20 of the fitness for
+  // purpose.
+  const width = (duplicate(counts) ? 39 : 41) + 20;
+  check(table[0].length === width && table[0][0] === "α/α" && table[0][12] === "k_ν" && table[0][38] === "Θέσεις αρχείου" &&
+        table[0][width - 20] === "Στόχος eu (%)",
         `${name}: table header ${table[0]}`);
   if (!duplicate(counts))
     check(table[0][39] === "Δείγματα ανά θέση" && table[0][40] === "Αναλύσεις ανά δείγμα" &&
@@ -860,7 +864,8 @@ try {
                          controlNames(path.join(dir, "FILETP.CTL"), counts.variables));
       checkNoDecimalPoints(c.name, page, [dataName, ...work.map((w) => w.shownName), ...page.full.map((r) => r[1]),
                                           ...page.skipped, ...page.numbered]);
-      check(page.handlers === 0 && page.scripts === (page.full.length > 0 ? 1 : 0),
+      // The page's script, the fitness panel's, and the figures it reads.
+      check(page.handlers === 0 && page.scripts === (page.full.length > 0 ? 4 : 0),
             `${c.name}: ${page.handlers} handlers and ${page.scripts} scripts`);
       if (c.name === "example data") {
         check(page.summary.map((r) => r[3]).join(" ") === "7,07 14,2 23,3", `${c.name}: eu% ${page.summary.map((r) => r[3])}`);
@@ -872,6 +877,7 @@ try {
               `the page's pageNumber and the table of page numbers differ at ${JSON.stringify(wrong.slice(0, 5))}`);
         await tab.screenshot(path.join(out, "results-page.png"), 1600);
       }
+      await checkScriptAgrees(c.name, tab, check);
       if (page.full.length > 0) await checkSorting(c.name, tab);
       check(tab.errors.length === 0, `${c.name}: ${tab.errors.join("; ")}`);
       check(tab.requests.every((r) => r === url), `${c.name}: requests ${tab.requests.join(", ")}`);
@@ -885,6 +891,28 @@ try {
     } finally {
       fs.rmSync(dir, { recursive: true, force: true });
     }
+  }
+
+  // The fitness panel typed into, against the runs with the same options.
+  const hostile = path.join(os.tmpdir(), `fitness-names-${process.pid}.csv`);
+  hostileNames(hostile, path.join(option("examples"), "example.csv"));
+  try {
+    const given = (fixture, file) => path.join(fixtures, fixture, "given", file);
+    await checkPanel({ browser, program, check, agrees, readTable, cases: [
+      { name: "fitness of the example data", data: path.join(option("examples"), "example.csv"),
+        options: ["--target", "20", "--target", "Zn=5", "--target", "Cu=16,4", "--costs", "100:25"],
+        typed: [["#fp-t", "20"], ["#fp-cs", "100"], ["#fp-ca", "25"], ['#fp input[data-r="0"]', "16,4"],
+                ['#fp input[data-r="2"]', "5"]] },
+      { name: "fitness of hostile names", data: hostile,
+        options: ["--target", "12,5", "--target", "<b onclick=x>B</b>=30", "--costs", "2,5:0.75"],
+        typed: [["#fp-t", "12.5"], ["#fp-cs", "2,5"], ["#fp-ca", "0.75"], ['#fp input[data-r="0"]', "30"]] },
+      { name: "fitness of zero variances", data: given("report-five-sites-outlier-constant-and-site-only", "five.csv"),
+        options: ["--target", "10", "--costs", "1:1"], typed: [["#fp-t", "10"], ["#fp-cs", "1"], ["#fp-ca", "1"]] },
+      { name: "fitness of means not above 0", data: given("report-zero-and-negative-means", "means.csv"),
+        options: ["--target", "10", "--costs", "3:1"], typed: [["#fp-t", "10"], ["#fp-cs", "3"], ["#fp-ca", "1"]] },
+    ] });
+  } finally {
+    fs.rmSync(hostile, { force: true });
   }
 
   // Printed, every summary row of a page of 60 variables lies on one page.

@@ -7,13 +7,14 @@ import path from "node:path";
 import { chromiumFlags } from "./browser.mjs";
 
 // What a window of the tab's size shows: the widths of the document, of
-// every element that reaches beyond the window outside the full table's
-// box, of every element that scrolls sideways, the right edge of the
+// every element that reaches beyond the window outside the boxes of the
+// full table and of the fitness table, of every element that scrolls sideways, the right edge of the
 // summary's last column, and where the full table's first name cell stands
 // once its box has scrolled to its right end.
 export const readWindow = `(() => {
   const width = window.innerWidth, wide = document.querySelector(".wide");
-  const outside = (e) => !(wide && wide.contains(e) && e !== wide);
+  const boxes = Array.from(document.querySelectorAll(".wide"));
+  const outside = (e) => !boxes.some((box) => box.contains(e) && e !== box);
   const beyond = [], scrolling = [];
   const named = (e) => {
     const cls = typeof e.className === "string" ? e.className : e.className.baseVal;

@@ -86,4 +86,17 @@ TEST(PageNumbers, AgreeWithTheTableOfExactDecimals) {
     EXPECT_GT(lines, 2000);
 }
 
+// A typed target: the shortest decimal that reads back as the double,
+// written out whole with a decimal comma, however large or small.
+TEST(TypedDecimal, TheShortestDecimalWrittenOut) {
+    const struct {
+        double v;
+        std::string text;
+    } cases[] = {{16, "16"},          {12.5, "12,5"},      {0.1, "0,1"},          {16.000000001, "16,000000001"},
+                 {1e-7, "0,0000001"}, {1.5e-7, "0,00000015"}, {1e21, "1000000000000000000000"},
+                 {120, "120"},        {-2.25, "-2,25"},    {5e-324, "0," + std::string(323, '0') + "5"}};
+    for (const auto& c : cases) EXPECT_EQ(summary::typed_decimal(c.v), c.text) << c.v;
+    EXPECT_EQ(summary::typed_decimal(1.7976931348623157e308).size(), 309u);
+}
+
 }  // namespace

@@ -362,7 +362,7 @@ std::string visible_text(const std::string& page) {
     const std::size_t body = page.find("<body>");
     bool in_tag = false;
     for (std::size_t i = body; i < page.size(); ++i) {
-        if (page.compare(i, 8, "<script>") == 0) i = page.find("</script>", i);
+        if (page.compare(i, 7, "<script") == 0) i = page.find("</script>", i);
         if (page[i] == '<') in_tag = true;
         if (!in_tag) text += page[i];
         if (page[i] == '>') in_tag = false;
@@ -479,7 +479,7 @@ TEST(Page, VariablesThatLostSitesShowTheirSitesAndThoseNotAnalysedListed) {
     EXPECT_NE(page.find("<tr><td>1</td><td class=\"nm\">Cu</td><td>8</td>"), std::string::npos);
     EXPECT_EQ(count(page, "<tr><td>3</td><td class=\"nm\">Zn</td><td><span title=\"κενά κελιά: αναλύθηκε σε 6 "
                           "από τις 8 θέσεις\">6 από 8</span></td>"),
-              2u);
+              3u);  // the summary, the full table and the fitness table
     EXPECT_EQ(count(page, "<li id=\"m7\">"), 1u);
     EXPECT_EQ(count(page, "<div id=\"c1\""), 1u);
 
@@ -543,7 +543,9 @@ TEST(Page, HoldsEveryVariableARunCanHave) {
     EXPECT_EQ(count(page, "<svg viewBox=\"0 0 334 160\""), 4u * (max_rows / 10));
     EXPECT_EQ(count(page, "<svg viewBox=\"0 0 334 144\""), 4u);
     EXPECT_EQ(count(between(page, "<table id=\"s\"", "</table>"), "<tr><td>"), static_cast<std::size_t>(max_rows));
-    EXPECT_LT(page.size(), 1000000u);
+    // About 2.3 kB a variable, the fitness section's row and its field in
+    // the panel about 0.3 kB of it.
+    EXPECT_LT(page.size(), 1200000u);
 }
 
 }  // namespace

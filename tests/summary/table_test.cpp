@@ -119,11 +119,59 @@ TEST(Table, AWholeTable) {
     EXPECT_EQ(table.substr(first, second - first),
               "1;\"'=Cu;x\";2;18,000000;18,000000;37,778908;;;33,333332;19,668711;197,849121;0,000000;"
               "3,562842;59,380699;67,300140;0,000000;;;0,000000;;;0,000000;NaN;0,000000;;;0,000000;;;"
-              "0,000000;NaN;2,500000;83,636360;0,000000;0,000000;2,00;95,00;;2\r\n");
+              "0,000000;NaN;2,500000;83,636360;0,000000;0,000000;2,00;95,00;;2;;;0,000000;0,000000;ναι"
+              ";;;;;;;;;;;;;;;\r\n");
     EXPECT_EQ(table.substr(second),
               "2;Pb;2;18,000000;18,000000;37,778908;;;33,333332;;;0,000000;;;;0,000000;;;0,000000;;;"
               "0,000000;NaN;0,000000;;;0,000000;;;0,000000;NaN;;83,636360;0,000000;0,000000;2,00;95,00;"
-              "≤0;2\r\n");
+              "≤0;2;;;0,000000;0,000000;ναι;;;;;;;;;;;;;;;\r\n");
+}
+
+// The fitness columns after the earlier ones: the worked example of the
+// split (s_s² = 9, s_a² = 16, costs 100:25, mean 50, k = 2, target 16 %), a
+// verdict, the survey criterion, and a variable with no sampling variance.
+TEST(Table, FitnessColumnsAppended) {
+    analysis::ClassicalFigures c{};
+    c.smp = 30;
+    analysis::RobustFigures r{};
+    r.am = 50;
+    r.eu_rel = 10;
+    r.var_b = 9;
+    r.var_e = 16;
+    r.smp = 20;
+    intervals::Figures iv;
+    iv.robust.measurement = {true, 8, 16};
+    Row rows[] = {row_of("Cu                ", c, r, false, 2, iv), row_of("Pb                ", c, r, false, 2, {})};
+    rows[0].number = 1;
+    rows[0].target = 16;
+    rows[1].number = 2;
+    rows[1].target = 9.5;
+    rows[1].sampling_variance = 0;
+    testing_support::ScratchDir dir;
+    records::File file;
+    file.open(dir.file("resultsX.csv"));
+    write_table(file, rows, 2, 2, 95, {}, fitness::Costs{100, 25});
+    file.close();
+    const std::string table = dir.read("resultsX.csv");
+    const auto fields_from = [&](std::size_t line, std::string_view after) {
+        std::size_t at = 0;
+        for (std::size_t n = 0; n < line; ++n) at = table.find("\r\n", at) + 2;
+        const std::string row = table.substr(at, table.find("\r\n", at) - at);
+        return row.substr(row.find(after) + after.size());
+    };
+    EXPECT_EQ(fields_from(0, "Θέσεις αρχείου;"),
+              "Στόχος eu (%);Καταλληλότητα;Μέτρησης % ολικής διασποράς RANOVA;Μέτρησης % ολικής διασποράς ANOVA;"
+              "Έρευνα, χαρτογράφηση (έως 20 %);Κόστος σήμερα;Κόστος ίδιας αβεβαιότητας;Εξοικονόμηση (%);"
+              "Δειγματοληπτική διασπορά ίδιας αβεβαιότητας;Αναλυτική διασπορά ίδιας αβεβαιότητας;"
+              "m_s ίδιας αβεβαιότητας;m_a ίδιας αβεβαιότητας;Διασπορά στόχου u_t²;Κόστος στον στόχο;"
+              "Κόστος στον στόχο έναντι σήμερα (%);Δειγματοληπτική διασπορά στον στόχο;"
+              "Αναλυτική διασπορά στον στόχο;m_s στον στόχο;m_a στον στόχο;Χωρίς κατανομή κόστους");
+    EXPECT_EQ(fields_from(1, ";95,00;≠;2;"),
+              "16;κατάλληλη;20,000000;30,000000;ναι;125,000000;100,000000;20,000000;15,000000;10,000000;"
+              "0,600000;1,600000;16,000000;156,250000;25,000000;9,600000;6,400000;0,937500;2,500000;");
+    EXPECT_EQ(fields_from(2, ";95,00;≠;2;"),
+              "9,5;πάνω από τον στόχο (χωρίς διάστημα);20,000000;30,000000;ναι;125,000000;;;;;;;;;;;;;;"
+              "δειγματοληπτική διασπορά 0");
 }
 
 }  // namespace
