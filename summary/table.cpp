@@ -192,8 +192,8 @@ constexpr Column columns[] = {
 };
 static_assert(std::size(columns) == 3 + table_cells + 8);
 
-// The columns of the fitness for purpose, after the design's two where the
-// run has them.
+// The columns of the fitness for purpose, after every column of the page's
+// figures.
 constexpr Column fitness_columns[] = {
     {"Στόχος eu (%)", target},
     {"Καταλληλότητα", verdict},
@@ -347,7 +347,13 @@ void write_table(records::Channel& to, std::span<const Row> rows, int nsample, f
         if (&column != columns) line += ';';
         line += column.header;
     }
-    // The run's design, the same on every row, where it is a larger one.
+    for (const Column& column : fitness_columns) {
+        line += ';';
+        line += column.header;
+    }
+    // The run's design, the same on every row, where it is a larger one:
+    // columns that only some runs have stand last, so that every other
+    // column has one place in every table.
     std::string design_fields;
     if (!design.duplicate()) {
         line += ";Δείγματα ανά θέση;Αναλύσεις ανά δείγμα";
@@ -355,10 +361,6 @@ void write_table(records::Channel& to, std::span<const Row> rows, int nsample, f
         append_integer(design_fields, design.nbatch);
         design_fields += ';';
         append_integer(design_fields, design.nreps);
-    }
-    for (const Column& column : fitness_columns) {
-        line += ';';
-        line += column.header;
     }
     line += "\r\n";
     to.put(line, where);
@@ -377,11 +379,11 @@ void write_table(records::Channel& to, std::span<const Row> rows, int nsample, f
             if (&column != columns) line += ';';
             column.field(line, source);
         }
-        line += design_fields;
         for (const Column& column : fitness_columns) {
             line += ';';
             column.field(line, source);
         }
+        line += design_fields;
         line += "\r\n";
         to.put(line, where);
     }

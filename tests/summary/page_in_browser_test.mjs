@@ -481,16 +481,16 @@ function checkRows(name, page, table, report, work, counts, unsettled, thousands
     : `κενά κελιά, πλήρεις θέσεις ${w.complete} από ${counts.sites}`;
   check(page.skipped.map(inReports).join("\n") === listed.map((w) => `${w.shownName}: ${reason(w)}`).join("\n"),
         `${name}: not analysed ${page.skipped.join("; ")}`);
-  // A design other than two of two: its samples and analyses in two
-  // columns more, the same on every row; then the 20 of the fitness for
-  // purpose.
-  const width = (duplicate(counts) ? 39 : 41) + 20;
+  // The 20 columns of the fitness for purpose; then, for a design other
+  // than two of two, its samples and analyses in two columns more, the same
+  // on every row, last.
+  const width = 39 + 20 + (duplicate(counts) ? 0 : 2);
   check(table[0].length === width && table[0][0] === "α/α" && table[0][12] === "k_ν" && table[0][38] === "Θέσεις αρχείου" &&
-        table[0][width - 20] === "Στόχος eu (%)",
+        table[0][39] === "Στόχος eu (%)",
         `${name}: table header ${table[0]}`);
   if (!duplicate(counts))
-    check(table[0][39] === "Δείγματα ανά θέση" && table[0][40] === "Αναλύσεις ανά δείγμα" &&
-          table.slice(1).every((f) => f[39] === String(counts.nbatch) && f[40] === String(counts.nreps)),
+    check(table[0][width - 2] === "Δείγματα ανά θέση" && table[0][width - 1] === "Αναλύσεις ανά δείγμα" &&
+          table.slice(1).every((f) => f[width - 2] === String(counts.nbatch) && f[width - 1] === String(counts.nreps)),
           `${name}: the design's columns`);
   const explained = new Set(page.explained);
   rows.forEach((w, i) => {
