@@ -145,6 +145,11 @@ struct LastPasses {
 ClassicalFigures anova(const Table& data, const Table& dataln, Design design,
                        float cf, Work& work);
 
+// The uncertainty factor of a standard deviation s of the logarithms, as
+// row 9 gives it: en (2.7182817) to the power cf x s, the exponent rounded
+// to a float first.
+float uncertainty_factor(float cf, float s);
+
 // The classical analysis of the raw values alone, as the start of ranova
 // (a bootstrap resample needs no figures of its own): leaves in work the
 // very bits that anova leaves there for the same data, the logarithms'
