@@ -559,6 +559,8 @@ function checkRows(name, page, table, report, work, counts, unsettled, thousands
           explained.has("m7") === lost && explained.has("m8") === separated, `${name}: the legend explains ${page.explained}`);
 }
 
+const openedPages = 12;
+
 // A variable's page as the browser reads it.
 const readVariablePage = `(() => {
   const text = (e) => e.textContent;
@@ -578,11 +580,12 @@ const readVariablePage = `(() => {
   };
 })()`;
 
-// Each row's page: linked by its name in the table, one group per site (or
+// Each row's page: linked by its name in the table and the same bytes on a
+// second run; the first openedPages opened: one group per site (or
 // the flagged ones and a band beyond 200 sites), the marked points as many
 // as the page says the last passes winsorised, its table of outliers as
 // many as the row counts, the factor or the reason why there is none, no
-// script and nothing fetched; a second run leaves the same bytes.
+// script and nothing fetched.
 async function checkVariablePages(name, browser, dir, page, table, work, counts, again) {
   const rows = work.filter((w) => onPage(w, counts));
   const first = table[0].indexOf("Σελίδα θέσεων");
@@ -597,6 +600,9 @@ async function checkVariablePages(name, browser, dir, page, table, work, counts,
     if (!fs.existsSync(file)) continue;
     check(again === null || fs.readFileSync(path.join(again, fields[0])).equals(fs.readFileSync(file)),
           `${where}: other bytes on a second run`);
+    // The browser opens the pages of a case's first rows (a run of 499
+    // variables would take minutes).
+    if (i >= openedPages) continue;
     const tab = await browser.newPage(1300, 900);
     const url = pathToFileURL(file).href;
     await tab.open(url);
