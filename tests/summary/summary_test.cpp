@@ -572,9 +572,9 @@ TEST(Page, HoldsEveryVariableARunCanHave) {
     EXPECT_EQ(count(page, "<svg viewBox=\"0 0 334 160\""), 4u * (max_rows / 10));
     EXPECT_EQ(count(page, "<svg viewBox=\"0 0 334 144\""), 4u);
     EXPECT_EQ(count(between(page, "<table id=\"s\"", "</table>"), "<tr><td>"), static_cast<std::size_t>(max_rows));
-    // About 2.3 kB a variable, the fitness section's row and its field in
-    // the panel about 0.3 kB of it.
-    EXPECT_LT(page.size(), 1200000u);
+    // About 2.4 kB a variable, the fitness section's row and its field in
+    // the panel about 0.3 kB of it, the cells of the variable's page 0.05 kB.
+    EXPECT_LT(page.size(), 1300000u);
 }
 
 }  // namespace
