@@ -33,13 +33,6 @@ using namespace arith;
 
 constexpr float en = 2.7182817f;
 
-// en to the power cf * s, the exponent rounded to float first.
-float factor(float cf, float s) {
-    const float exponent = narrow(wide(cf) * wide(s));
-    return static_cast<float>(
-        std::pow(static_cast<double>(en), static_cast<double>(exponent)));
-}
-
 // The figures within sites, common to the raw values and their logarithms.
 struct Within {
     float ssb, sse, msb, mse, var_b, se, sb, sm, smo;
@@ -184,6 +177,12 @@ Within staggered_within(const Table& table, int n, float (&batch)[mlabs][mbatch]
 
 }  // namespace
 
+float uncertainty_factor(float cf, float s) {
+    const float exponent = narrow(wide(cf) * wide(s));
+    return static_cast<float>(
+        std::pow(static_cast<double>(en), static_cast<double>(exponent)));
+}
+
 ClassicalFigures anova(const Table& data, const Table& dataln, Design d, float cf,
                        Work& work) {
     return classical::anova(data, dataln, d, cf, work, classical::Form::fast);
@@ -308,9 +307,9 @@ ClassicalFigures classical::anova(const Table& data, const Table& dataln, Design
     f.rel_b = narrow(((wide(raw.sb) * wide(cf)) * 100) / wide(ybar));
     f.rel_e = narrow(((wide(raw.se) * wide(cf)) * 100) / wide(ybar));
     f.rel_m = narrow(((u * wide(cf)) * 100) / wide(ybar));
-    f.fac_b = factor(cf, ln.sb);
-    f.fac_e = factor(cf, ln.se);
-    f.fac_m = factor(cf, ln.smo);
+    f.fac_b = uncertainty_factor(cf, ln.sb);
+    f.fac_e = uncertainty_factor(cf, ln.se);
+    f.fac_m = uncertainty_factor(cf, ln.smo);
     f.ybar = ybar;
     f.total_sd = narrow(std::sqrt(wide(sr)));
     return f;

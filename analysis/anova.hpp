@@ -92,6 +92,8 @@ struct Tables {
     float renewed[median_capacity];     // the locations it renews
     float winsorised[median_capacity];  // a pass's winsorised residuals, in
                                         // the order of the values
+    float start_of_last[median_capacity];  // locations the last pass of a
+                                           // level started from, where asked
 };
 
 }  // namespace robust
@@ -117,10 +119,36 @@ struct Work {
     std::uint32_t median_counts[median_buckets];
 };
 
+// What the last pass of the robust analysis at each level (0 analytical, 1
+// sampling, 2 geochemical) started from: its stored scale and the locations
+// it winsorised the residuals from, with the level's clipping factor, and
+// the values of the two outer levels (the settled locations of the level
+// inside). A value's residual was winsorised by that pass where it lies
+// beyond clip x scale (or is not a number), the pass's own test.
+struct LastPasses {
+    float scale[3];
+    float clip[3];
+    float start_batch[mlabs][mbatch];  // analytical: the sample locations the
+                                       // pass started from (in the staggered
+                                       // design the first samples only)
+    float start_labs[mlabs];           // sampling: the site locations
+    float start_am;                    // geochemical: the location
+    float batch[mlabs][mbatch];        // the sampling level's values: each
+                                       // sample's settled location (in the
+                                       // staggered design the second sample's
+                                       // single value)
+    float labs[mlabs];                 // the geochemical level's values
+};
+
 // The classical analysis of data (raw values) and dataln (their logarithms),
 // of a design that fits.
 ClassicalFigures anova(const Table& data, const Table& dataln, Design design,
                        float cf, Work& work);
+
+// The uncertainty factor of a standard deviation s of the logarithms, as
+// row 9 gives it: en (2.7182817) to the power cf x s, the exponent rounded
+// to a float first.
+float uncertainty_factor(float cf, float s);
 
 // The classical analysis of the raw values alone, as the start of ranova
 // (a bootstrap resample needs no figures of its own): leaves in work the
@@ -133,6 +161,9 @@ void anova_raw(const Table& data, Design design, Work& work);
 // R10); in a larger design the uncertainty of the mean of a site's
 // nbatch x nreps values, sqrt(sb^2 / nbatch + se^2 / (nbatch x nreps)).
 RobustFigures ranova(const Table& data, Design design, float cf, Work& work);
+
+// The same figures, bit for bit, and the record of each level's last pass.
+RobustFigures ranova(const Table& data, Design design, float cf, Work& work, LastPasses& last);
 
 // Median of array[0..n-1] as straight insertion orders them (ascending; of
 // equal values the later one first; a NaN stops every scan that meets it);

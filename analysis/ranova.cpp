@@ -50,7 +50,12 @@ RobustFigures ranova(const Table& data, Design d, float cf, Work& w) {
     return robust::ranova(data, d, cf, w, robust::fast_pass);
 }
 
-RobustFigures robust::ranova(const Table& data, Design d, float cf, Work& w, Pass pass) {
+RobustFigures ranova(const Table& data, Design d, float cf, Work& w, LastPasses& last) {
+    return robust::ranova(data, d, cf, w, robust::fast_pass, &last);
+}
+
+RobustFigures robust::ranova(const Table& data, Design d, float cf, Work& w, Pass pass,
+                             LastPasses* last) {
     const int nlabs = d.nlabs;
     const int nbatch = d.nbatch;
     const int nreps = d.nreps;
@@ -80,9 +85,20 @@ RobustFigures robust::ranova(const Table& data, Design d, float cf, Work& w, Pas
         (((count(nreps - 1) * wide(beta)) * count(analysed)) * count(nlabs)) *
             robust::consistency(nreps),
         false};
-    record(f, 0, iterate(analytical, as, t.locations, t, pass));
+    // The record of a level's last pass goes to t.start_of_last, and is
+    // unpacked into `last` after the level.
+    Start start{0, t.start_of_last};
+    Start* const record_start = last != nullptr ? &start : nullptr;
+    record(f, 0, iterate(analytical, as, t.locations, t, pass, record_start));
     for (int i = 0; i < nlabs; ++i) {
         for (int j = 0; j < analysed; ++j) w.batch[i][j] = t.locations[i * analysed + j];
+    }
+    if (last != nullptr) {
+        last->scale[0] = start.scale;
+        last->clip[0] = analytical.clip;
+        for (int i = 0; i < nlabs; ++i) {
+            for (int j = 0; j < analysed; ++j) last->start_batch[i][j] = t.start_of_last[i * analysed + j];
+        }
     }
     if (analysed != nbatch) {
         for (int i = 0; i < nlabs; ++i) {
@@ -108,7 +124,15 @@ RobustFigures robust::ranova(const Table& data, Design d, float cf, Work& w, Pas
                          ((count(nlabs) * wide(beta)) * count(nbatch - 1)) *
                              robust::consistency(nbatch),
                          false};
-    record(f, 1, iterate(sampling, as, w.labs, t, pass));
+    record(f, 1, iterate(sampling, as, w.labs, t, pass, record_start));
+    if (last != nullptr) {
+        last->scale[1] = start.scale;
+        last->clip[1] = sampling.clip;
+        for (int i = 0; i < nlabs; ++i) {
+            last->start_labs[i] = t.start_of_last[i];
+            for (int j = 0; j < nbatch; ++j) last->batch[i][j] = w.batch[i][j];
+        }
+    }
     w.msb = narrow((count(nreps) * wide(as)) * wide(as));
 
     // Geochemical level: location am, residuals of the site locations.
@@ -120,7 +144,13 @@ RobustFigures robust::ranova(const Table& data, Design d, float cf, Work& w, Pas
     if (as <= 0) as = narrow(std::sqrt(wide(w.msl) / count(nbatch * nreps)));
     const Level geochemical{w.labs, 1, nlabs, clipping(nlabs - 1, nlabs),
                             count(nlabs - 1) * wide(beta), true};
-    record(f, 2, iterate(geochemical, as, &am, t, pass));
+    record(f, 2, iterate(geochemical, as, &am, t, pass, record_start));
+    if (last != nullptr) {
+        last->scale[2] = start.scale;
+        last->clip[2] = geochemical.clip;
+        last->start_am = t.start_of_last[0];
+        for (int i = 0; i < nlabs; ++i) last->labs[i] = w.labs[i];
+    }
     w.msl = narrow(((wide(as) * wide(as)) * count(nreps)) * count(nbatch));
 
     // Components.

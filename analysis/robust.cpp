@@ -482,7 +482,8 @@ bool frozen_pass(const Level& level, const Frozen& frozen, float as1, float& as)
 // a repeating sequence of states meets it within a few cycle lengths of
 // entering the cycle, at the cost of log2(passes) copies. A second walk
 // from the start then finds the first repeated state.
-Outcome iterate(const Level& level, float& as, float* locations, Tables& tables, Pass pass) {
+Outcome iterate(const Level& level, float& as, float* locations, Tables& tables, Pass pass,
+                Start* last) {
     const int groups = level.groups;
     const std::size_t bytes = sizeof(float) * groups;
     const float as0 = as;
@@ -495,9 +496,18 @@ Outcome iterate(const Level& level, float& as, float* locations, Tables& tables,
     Frozen frozen{};
     bool is_frozen = false;
     int look_at = 1;
+    // A frozen pass leaves the locations as they are: after one, the record
+    // of the locations already holds those the next pass starts from.
+    bool recorded_frozen = false;
     for (int passes = 1, span = 1;; ++passes) {
         const float as1 = as;
-        if (!(is_frozen && frozen_pass(level, frozen, as1, as))) {
+        const bool frozen_now = is_frozen && frozen_pass(level, frozen, as1, as);
+        if (last != nullptr) {
+            last->scale = as1;
+            if (!(frozen_now && recorded_frozen)) std::memcpy(last->locations, locations, bytes);
+            recorded_frozen = frozen_now;
+        }
+        if (!frozen_now) {
             as = pass(level, as1, locations, tables);
             is_frozen = false;
             if (pass == fast_pass && passes >= look_at) {
@@ -525,11 +535,18 @@ Outcome iterate(const Level& level, float& as, float* locations, Tables& tables,
     float ahead = as0;
     float* ahead_locations = tables.checkpoint;
     std::memcpy(ahead_locations, behind_locations, bytes);
-    for (int k = 0; k < cycle; ++k) ahead = pass(level, ahead, ahead_locations, tables);
+    const auto ahead_pass = [&] {
+        if (last != nullptr) {
+            last->scale = ahead;
+            std::memcpy(last->locations, ahead_locations, bytes);
+        }
+        ahead = pass(level, ahead, ahead_locations, tables);
+    };
+    for (int k = 0; k < cycle; ++k) ahead_pass();
     int passes = cycle;
     while (!same_state(behind, behind_locations, ahead, ahead_locations, groups)) {
         behind = pass(level, behind, behind_locations, tables);
-        ahead = pass(level, ahead, ahead_locations, tables);
+        ahead_pass();
         ++passes;
     }
     as = ahead;

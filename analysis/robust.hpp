@@ -53,10 +53,19 @@ struct Outcome {
 // repeat for ever. Leaves the state after the last pass in `as` and
 // `locations`; on a repeat that is the first repeated state, and `passes`
 // the number of the pass that reached it.
+//
+// With a `last` record, it also keeps there the scale and the locations that
+// the last pass started from (last->locations holds room for `groups`).
+struct Start {
+    float scale;
+    float* locations;
+};
 Outcome iterate(const Level& level, float& as, float* locations, Tables& tables,
-                Pass pass = fast_pass);
+                Pass pass = fast_pass, Start* last = nullptr);
 
-// ranova with the given pass at every level.
-RobustFigures ranova(const Table& data, Design design, float cf, Work& work, Pass pass);
+// ranova with the given pass at every level, and the record of the last
+// passes where `last` is given.
+RobustFigures ranova(const Table& data, Design design, float cf, Work& work, Pass pass,
+                     LastPasses* last = nullptr);
 
 }  // namespace analysis::robust

@@ -16,6 +16,7 @@
 #include "records/greek.hpp"
 #include "records/platform.hpp"
 #include "records/records.hpp"
+#include "summary/variable_page.hpp"
 
 namespace driver {
 
@@ -151,6 +152,8 @@ std::vector<std::string> output_names(const fs::path& data_file) {
             files.next(field, namex, namep);
             names.push_back(namex);
             names.push_back(namep);
+            names.push_back(summary::variable_page_name(namex));
+            names.push_back(summary::variable_page_temporary(namex));
         }
     }
     return names;

@@ -13,6 +13,8 @@
 #include "driver/command.hpp"
 #include "driver/outputs.hpp"
 #include "driver/progress.hpp"
+#include "driver/variable_pages.hpp"
+#include "intervals/factors.hpp"
 #include "intake/cells.hpp"
 #include "intervals/intervals.hpp"
 #include "intake/data_file.hpp"
@@ -40,6 +42,8 @@ intake::Header af2;
 analysis::Table data;
 analysis::Table dataln;
 analysis::Work work;
+analysis::Work work_ln;  // the robust analysis of the logarithms
+analysis::LastPasses last_passes;
 summary::Page page;
 intake::MissingValues missing;
 intake::SiteGaps gaps;
@@ -166,7 +170,7 @@ Done analyse(File& datafile, std::u32string_view data_file_name, float cf, float
         const intervals::Classical classical_intervals =
             intervals::classical(intervals::mean_squares(design, work.msb, work.mse), cl);
         report::write_classical_block(results, variable, classical, cl);
-        const analysis::RobustFigures robust = analysis::ranova(data, design, cf, work);
+        const analysis::RobustFigures robust = analysis::ranova(data, design, cf, work, last_passes);
         if (robust.unsettled) {
             progress.clear();
             unsettled_notice(names.field_text());
@@ -174,12 +178,27 @@ Done analyse(File& datafile, std::u32string_view data_file_name, float cf, float
         report::write_robust_block(results, variable, shares, robust, design, cl, names.ff_text());
         report::write_closing_rows(results);
         progress.variable(ib);
-        const intervals::Levels robust_intervals = bootstrap.robust(data, design, cf, cl, &progress);
+        const bool nonpositive = summary::holds_zero_or_negative(data, design);
+        // The logarithms' robust analysis and its bootstrap, on the same
+        // resamples as the raw values', where every value has a logarithm.
+        intervals::Factors factors;
+        if (!nonpositive) factors = intervals::factors(dataln, design, cf, cl, classical, work_ln);
+        intervals::Levels ln_intervals;
+        const intervals::Levels robust_intervals =
+            bootstrap.robust(data, design, cf, cl, &progress, nonpositive ? nullptr : &dataln, &ln_intervals);
+        if (!nonpositive) intervals::add_robust_intervals(factors, ln_intervals, cf);
         ++done.analysed;
-        page.add(names.field_text(), classical, robust, summary::holds_zero_or_negative(data, design), used,
+        page.add(names.field_text(), classical, robust, nonpositive, used,
                  intervals::figures_of(classical_intervals, robust_intervals, classical, robust, cf), staggered,
                  written_name(written, ib), spreadsheet.form().separated(ib - 1) > 0);
         page.name_files(names.namex_text(), names.namep_text());
+        if (nsample >= summary::min_sites) {
+            const AnalysedVariable analysed{data_file_name, names,  written_name(written, ib), data,
+                                            design,         last_passes, robust.eu_rel,     cf,
+                                            cl,             nlabs,  site, lost ? &gaps : nullptr,  a2,
+                                            ncol};
+            page.add_sites(write_variable_page(analysed, factors));
+        }
         variable.close();
         shares.close();
     }

@@ -234,6 +234,35 @@ int keep_complete_sites(analysis::Table& data, analysis::Table& dataln, const Si
     return used;
 }
 
+int site_origins(const SiteGaps* gaps, int nlabs, bool staggered, SiteRows site, SiteOrigin* origins) {
+    int used = 0;
+    for (int i = 0; i < nlabs; ++i) {
+        const std::uint64_t gap = gaps != nullptr ? (*gaps)[i] : 0u;
+        SiteOrigin& o = origins[used];
+        o.site = i;
+        if (!staggered) {
+            if (gap != 0) continue;
+            for (int j = 0; j < site.nbatch; ++j)
+                for (int k = 0; k < site.nreps; ++k) o.row[j][k] = static_cast<std::uint8_t>(j * site.nreps + k);
+            ++used;
+            continue;
+        }
+        // As keep_staggered_sites arranges the rows of two samples of two
+        // analyses: the sample with two values first, the other's single
+        // value after it.
+        if (std::popcount(gap) > 1) continue;
+        const bool swap = (gap & 0b0011u) != 0;
+        const std::uint8_t twice = swap ? 2 : 0;
+        const std::uint8_t once = swap ? 0 : 2;
+        const std::uint64_t once_gap = swap ? gap : gap >> 2;
+        o.row[0][0] = twice;
+        o.row[0][1] = static_cast<std::uint8_t>(twice + 1);
+        o.row[1][0] = o.row[1][1] = static_cast<std::uint8_t>(once_gap == 0b01u ? once + 1 : once);
+        ++used;
+    }
+    return used;
+}
+
 int keep_staggered_sites(analysis::Table& data, analysis::Table& dataln, const SiteGaps& gaps,
                          int nlabs) {
     const auto arrange = [&gaps, nlabs](analysis::Table& t) {

@@ -135,4 +135,17 @@ int keep_complete_sites(analysis::Table& data, analysis::Table& dataln, const Si
 int keep_staggered_sites(analysis::Table& data, analysis::Table& dataln, const SiteGaps& gaps,
                          int nlabs);
 
+// Where a site of the table stands in the data file: its place among the
+// file's sites (0-based) and the row of the site (from 0) that each value
+// of its samples and analyses comes from.
+struct SiteOrigin {
+    int site;
+    std::uint8_t row[analysis::mbatch][analysis::mrep];
+};
+
+// The origins of the nlabs sites of a variable as read_values leaves them
+// (gaps null), or as keep_complete_sites or keep_staggered_sites (staggered)
+// arranges them from gaps; returns how many sites the table holds.
+int site_origins(const SiteGaps* gaps, int nlabs, bool staggered, SiteRows site, SiteOrigin* origins);
+
 }  // namespace intake

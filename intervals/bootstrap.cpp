@@ -21,6 +21,7 @@ namespace intervals {
 
 struct Bootstrap::Worker {
     analysis::Table data;
+    analysis::Table dataln;
     analysis::Work work;
 };
 
@@ -45,12 +46,15 @@ Bootstrap::Bootstrap(int resamples, int threads)
       sampling_(static_cast<std::size_t>(resamples_)),
       analytical_(static_cast<std::size_t>(resamples_)),
       measurement_(static_cast<std::size_t>(resamples_)),
+      ln_sampling_(static_cast<std::size_t>(resamples_)),
+      ln_analytical_(static_cast<std::size_t>(resamples_)),
+      ln_measurement_(static_cast<std::size_t>(resamples_)),
       sorted_(static_cast<std::size_t>(resamples_)) {}
 
 Bootstrap::~Bootstrap() = default;
 
-void Bootstrap::run_worker(Worker& w, const analysis::Table& data, analysis::Design d, float cf,
-                           Progress* progress) {
+void Bootstrap::run_worker(Worker& w, const analysis::Table& data, const analysis::Table* dataln,
+                           analysis::Design d, float cf, Progress* progress) {
     const auto n = static_cast<std::uint64_t>(d.nlabs);
     // The values of a site that the design uses: nreps of each sample.
     const std::size_t sample_bytes = sizeof(float) * static_cast<std::size_t>(d.nreps);
@@ -60,12 +64,22 @@ void Bootstrap::run_worker(Worker& w, const analysis::Table& data, analysis::Des
             state += splitmix::increment;
             const auto site = static_cast<int>(splitmix::mix(state) % n);
             for (int j = 0; j < d.nbatch; ++j) std::memcpy(w.data[i][j], data[site][j], sample_bytes);
+            if (dataln != nullptr)
+                for (int j = 0; j < d.nbatch; ++j) std::memcpy(w.dataln[i][j], (*dataln)[site][j], sample_bytes);
         }
         analysis::anova_raw(w.data, d, w.work);
         const analysis::RobustFigures r = analysis::ranova(w.data, d, cf, w.work);
-        sampling_[static_cast<std::size_t>(b)] = r.var_b;
-        analytical_[static_cast<std::size_t>(b)] = r.var_e;
-        measurement_[static_cast<std::size_t>(b)] = r.sm;
+        const auto at = static_cast<std::size_t>(b);
+        sampling_[at] = r.var_b;
+        analytical_[at] = r.var_e;
+        measurement_[at] = r.sm;
+        if (dataln != nullptr) {
+            analysis::anova_raw(w.dataln, d, w.work);
+            const analysis::RobustFigures ln = analysis::ranova(w.dataln, d, cf, w.work);
+            ln_sampling_[at] = ln.var_b;
+            ln_analytical_[at] = ln.var_e;
+            ln_measurement_[at] = ln.sm;
+        }
         const int done = done_.fetch_add(1, std::memory_order_relaxed) + 1;
         if (progress != nullptr) progress->resamples_done(done);
     }
@@ -85,7 +99,9 @@ Bounds order_bounds(const std::vector<float>& values, std::vector<float>& sorted
 }  // namespace
 
 Levels Bootstrap::robust(const analysis::Table& data, analysis::Design d, float cf, float p,
-                         Progress* progress) {
+                         Progress* progress, const analysis::Table* dataln, Levels* ln_variance) {
+    if (ln_variance != nullptr) *ln_variance = {};
+    if (ln_variance == nullptr) dataln = nullptr;
     const int k = order_of_bounds(resamples_, p);
     if (k == 0 || d.nlabs < min_bootstrap_sites) return {};
     next_.store(0);
@@ -94,12 +110,15 @@ Levels Bootstrap::robust(const analysis::Table& data, analysis::Design d, float 
     {
         std::jthread helpers[max_threads];  // joined as the block ends
         for (int t = 1; t < threads; ++t)
-            helpers[t] = std::jthread([this, t, &data, d, cf] {
+            helpers[t] = std::jthread([this, t, &data, dataln, d, cf] {
                 records::platform::set_floating_point_unit();
-                run_worker(workers_[static_cast<std::size_t>(t)], data, d, cf, nullptr);
+                run_worker(workers_[static_cast<std::size_t>(t)], data, dataln, d, cf, nullptr);
             });
-        run_worker(workers_[0], data, d, cf, progress);
+        run_worker(workers_[0], data, dataln, d, cf, progress);
     }
+    if (dataln != nullptr)
+        *ln_variance = {order_bounds(ln_measurement_, sorted_, k), order_bounds(ln_sampling_, sorted_, k),
+                        order_bounds(ln_analytical_, sorted_, k)};
     return {order_bounds(measurement_, sorted_, k), order_bounds(sampling_, sorted_, k),
             order_bounds(analytical_, sorted_, k)};
 }

@@ -165,24 +165,33 @@ public:
     // ranova. Nothing exists with fewer than min_bootstrap_sites sites, no
     // resamples, p not strictly between 0 and 100, or a resample whose
     // variance is NaN. The same bits on any number of threads.
+    //
+    // With dataln (the variable's logarithms, every value positive) each
+    // resample's sites are also taken from dataln, the same draws, and
+    // analysed after the raw values; ln_variance receives the intervals of
+    // the logarithms' robust variances, and the raw ones keep their bits.
     Levels robust(const analysis::Table& data, analysis::Design design, float cf, float p,
-                  Progress* progress = nullptr);
+                  Progress* progress = nullptr, const analysis::Table* dataln = nullptr,
+                  Levels* ln_variance = nullptr);
 
     // The robust variances of sampling, analysis and measurement of every
     // resample of the last call, in resample order.
     const std::vector<float>& sampling() const { return sampling_; }
     const std::vector<float>& analytical() const { return analytical_; }
     const std::vector<float>& measurement() const { return measurement_; }
+    // The same of the logarithms, where the last call had them.
+    const std::vector<float>& ln_measurement() const { return ln_measurement_; }
 
 private:
     struct Worker;
-    void run_worker(Worker& worker, const analysis::Table& data, analysis::Design design, float cf,
-                    Progress* progress);
+    void run_worker(Worker& worker, const analysis::Table& data, const analysis::Table* dataln,
+                    analysis::Design design, float cf, Progress* progress);
 
     int resamples_;
     int threads_;
     std::unique_ptr<Worker[]> workers_;
     std::vector<float> sampling_, analytical_, measurement_;
+    std::vector<float> ln_sampling_, ln_analytical_, ln_measurement_;
     std::vector<float> sorted_;
     std::atomic<int> next_{0};
     std::atomic<int> done_{0};

@@ -71,6 +71,24 @@ struct WrittenName {
 // both, trailing blanks dropped.
 std::u32string shown_name(const char (&field)[name_field], const WrittenName& written);
 
+// What a variable's own page (variable_page.hpp) adds to its row: the
+// page's name (code page 1253; empty: none), its probable outliers, the
+// robust uncertainty factor of measurement with its interval (none where a
+// value is zero or negative), and whether that factor is the better
+// statement of the variable's uncertainty.
+struct SitesSummary {
+    static constexpr int name_room = 32;
+    char page[name_room] = {};
+    int page_length = 0;
+    int outliers = 0;
+    bool factor_exists = false;
+    float factor = intervals::none;
+    intervals::Bounds factor_interval;
+    bool prefer_factor = false;
+
+    std::string_view page_name() const { return {page, static_cast<std::size_t>(page_length)}; }
+};
+
 struct Row {
     char field[name_field];  // the name field, code page 1253, blank-filled
     WrittenName written;
@@ -91,6 +109,7 @@ struct Row {
     float measurement_share, classical_measurement_share;
     double target;
     bool own_target;  // the target was given for this variable by its name
+    SitesSummary sites_summary;
 };
 
 Row row_of(std::string_view field, const analysis::ClassicalFigures& classical,

@@ -99,6 +99,7 @@ void Page::start(std::u32string_view data_file, int nsample, float cf, float cl,
     design_ = {};
     fitness_ = {};
     count_ = 0;
+    last_row_ = nullptr;
     skipped_count_ = 0;
     numbered_count_ = 0;
 }
@@ -106,6 +107,7 @@ void Page::start(std::u32string_view data_file, int nsample, float cf, float cl,
 void Page::add(std::string_view field, const analysis::ClassicalFigures& classical,
                const analysis::RobustFigures& robust, bool nonpositive, int sites,
                const intervals::Figures& interval, bool staggered, const WrittenName& written, bool thousands) {
+    last_row_ = nullptr;
     if (count_ + skipped_count_ >= max_rows) return;
     if (nsample_ < min_sites) {
         skip(field, written, Reason::few_sites, sites);
@@ -119,11 +121,17 @@ void Page::add(std::string_view field, const analysis::ClassicalFigures& classic
     row.written = written;
     row.thousands = thousands;
     set_target(fitness_, row);
+    last_row_ = &row;
     std::memcpy(last_field_, row.field, name_field);
     last_written_ = written;
 }
 
+void Page::add_sites(const SitesSummary& summary) {
+    if (last_row_ != nullptr) last_row_->sites_summary = summary;
+}
+
 void Page::add_not_analysed(std::string_view field, int complete, const WrittenName& written) {
+    last_row_ = nullptr;
     if (count_ + skipped_count_ >= max_rows) return;
     skip(field, written, Reason::empty_cells, complete);
 }

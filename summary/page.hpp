@@ -74,6 +74,9 @@ public:
     // The targets and costs of the fitness for purpose, for the variables
     // added after it (none unless given).
     void set_fitness(const fitness::Settings& settings) { fitness_ = settings; }
+    // What the page of the variable added last adds to its row; nothing if
+    // that variable is listed as not analysed.
+    void add_sites(const SitesSummary& summary);
 
     // The variables added, analysed or not.
     int variables() const { return count_ + skipped_count_; }
@@ -96,6 +99,7 @@ private:
     fitness::Settings fitness_;
     int count_ = 0;
     Row rows_[max_rows];
+    Row* last_row_ = nullptr;  // the variable added last, if analysed
     struct Skipped {
         char field[name_field];
         WrittenName written;

@@ -102,6 +102,8 @@ body{margin:10px}
 #s td:nth-child(8)::before{content:"ANOVA "}
 #s td:nth-child(n+4):nth-child(-n+8):not(.no)::after{content:" %"}
 #s td.mks{flex-basis:100%;min-width:0}
+#s td:nth-child(10)::before{content:"έκτροπες "}
+#s td:nth-child(11)::before{content:"F_U "}
 }
 @page{size:A4;margin:12mm}
 @media print{

@@ -7,6 +7,7 @@
 
 #include "summary/page_parts.hpp"
 #include "summary/rounding.hpp"
+#include "summary/variable_page.hpp"
 
 namespace summary {
 
@@ -18,6 +19,11 @@ void head(Out& out, const View& view) {
     out.figure(view.cf, shortest);
     out.raw("</th>");
     out.raw("<th rowspan=\"2\">Σημάνσεις</th>");
+    sort_header(out, 9, true, "Πιθανές<br>έκτροπες", "Πιθανές έκτροπες τιμές (|z| > 3)· ο σύνδεσμος ανοίγει τη σελίδα "
+                "των θέσεων της μεταβλητής", " rowspan=\"2\"");
+    sort_header(out, 10, true, "F<sub>U</sub> μέτρησης<br>RANOVA",
+                "Παράγοντας αβεβαιότητας μέτρησης από την ευσταθή ανάλυση των λογαρίθμων, με το διάστημα "
+                "εμπιστοσύνης του", " rowspan=\"2\"");
     out.lines("</tr>\n<tr>");
     sort_header(out, 3, true, "μέτρησης, eu (%)<br>RANOVA",
                 "Διευρυμένη σχετική αβεβαιότητα μέτρησης ενός δείγματος (eu), ευσταθής ανάλυση");
@@ -42,6 +48,39 @@ void figure_cell(Out& out, float v, bool eu = false) {
     out.raw("</td>");
 }
 
+// The count of probable outliers, a link to the variable's page, and the
+// robust uncertainty factor of measurement with its interval, marked where
+// it is the better statement.
+void write_sites_cells(Out& out, const Row& row) {
+    const SitesSummary& s = row.sites_summary;
+    if (s.page_length == 0) {
+        out.raw("<td class=\"no\">—</td>");
+    } else {
+        out.raw("<td class=\"sp\"><a href=\"");
+        out.raw(link_target(s.page_name()));
+        out.raw("\" title=\"Η σελίδα των θέσεων της μεταβλητής\">");
+        out.integer(s.outliers);
+        out.raw("</a></td>");
+    }
+    if (!s.factor_exists) {
+        out.raw("<td class=\"no\" title=\"Τιμή μηδέν ή αρνητική: οι λογάριθμοι δεν ορίζονται\">—</td>");
+        return;
+    }
+    out.raw("<td class=\"fu\">");
+    out.figure(s.factor, uncertainty_digits);
+    if (s.factor_interval.exists) {
+        out.raw(" (");
+        out.figure(s.factor_interval.lower, uncertainty_digits);
+        out.raw(" – ");
+        out.figure(s.factor_interval.upper, uncertainty_digits);
+        out.raw(")");
+    }
+    if (s.prefer_factor)
+        out.raw(" <span class=\"mk w\" title=\"Σχετική αβεβαιότητα πάνω από 20 % ή διασπορά που αυξάνει με τη "
+                "συγκέντρωση: ο παράγοντας αβεβαιότητας είναι η καταλληλότερη έκφραση\">F<sub>U</sub></span>");
+    out.raw("</td>");
+}
+
 void row(Out& out, const Row& row, int nsample) {
     write_row_start(out, row, nsample);
     figure_cell(out, row.figure[measurement_robust], true);
@@ -58,7 +97,9 @@ void row(Out& out, const Row& row, int nsample) {
     for (const Figure f : {sampling_robust, analytical_robust, measurement_classical}) figure_cell(out, row.figure[f]);
     out.raw("<td class=\"mks\">");
     write_marks(out, row);
-    out.raw("</td></tr>");
+    out.raw("</td>");
+    write_sites_cells(out, row);
+    out.raw("</tr>");
     out.end_line();
 }
 

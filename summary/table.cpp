@@ -8,6 +8,7 @@
 #include "summary/markup.hpp"
 #include "summary/page.hpp"
 #include "summary/rounding.hpp"
+#include "summary/variable_page.hpp"
 
 namespace summary {
 
@@ -221,6 +222,30 @@ constexpr Column fitness_columns[] = {
     {"Χωρίς κατανομή κόστους", no_split},
 };
 static_assert(std::size(fitness_columns) == 20);
+// The columns after the fitness for purpose's: the variable's own page and
+// what it adds.
+constexpr Column page_columns[] = {
+    {"Σελίδα θέσεων", +[](std::string& line, const Source& s) {
+         line += table_text_field(file_name_utf8(s.row.sites_summary.page_name()));
+     }},
+    {"Πιθανές έκτροπες τιμές", +[](std::string& line, const Source& s) {
+         if (s.row.sites_summary.page_length > 0) append_integer(line, s.row.sites_summary.outliers);
+     }},
+    {"Μέτρησης F_U RANOVA", +[](std::string& line, const Source& s) {
+         if (s.row.sites_summary.factor_exists) append_number(line, s.row.sites_summary.factor, figure_decimals);
+     }},
+    {"Μέτρησης F_U RANOVA κάτω", +[](std::string& line, const Source& s) {
+         const SitesSummary& f = s.row.sites_summary;
+         if (f.factor_exists && f.factor_interval.exists) append_number(line, f.factor_interval.lower, figure_decimals);
+     }},
+    {"Μέτρησης F_U RANOVA άνω", +[](std::string& line, const Source& s) {
+         const SitesSummary& f = s.row.sites_summary;
+         if (f.factor_exists && f.factor_interval.exists) append_number(line, f.factor_interval.upper, figure_decimals);
+     }},
+    {"Προτιμάται ο F_U", +[](std::string& line, const Source& s) {
+         if (s.row.sites_summary.prefer_factor) line += "ναι";
+     }},
+};
 
 // --- the keep-as-text rule ----------------------------------------------------------
 
@@ -347,9 +372,11 @@ void write_table(records::Channel& to, std::span<const Row> rows, int nsample, f
         if (&column != columns) line += ';';
         line += column.header;
     }
-    for (const Column& column : fitness_columns) {
-        line += ';';
-        line += column.header;
+    for (const auto& group : {std::span<const Column>(fitness_columns), std::span<const Column>(page_columns)}) {
+        for (const Column& column : group) {
+            line += ';';
+            line += column.header;
+        }
     }
     // The run's design, the same on every row, where it is a larger one:
     // columns that only some runs have stand last, so that every other
@@ -379,9 +406,11 @@ void write_table(records::Channel& to, std::span<const Row> rows, int nsample, f
             if (&column != columns) line += ';';
             column.field(line, source);
         }
-        for (const Column& column : fitness_columns) {
-            line += ';';
-            column.field(line, source);
+        for (const auto& group : {std::span<const Column>(fitness_columns), std::span<const Column>(page_columns)}) {
+            for (const Column& column : group) {
+                line += ';';
+                column.field(line, source);
+            }
         }
         line += design_fields;
         line += "\r\n";

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -267,8 +268,23 @@ Outcome plain_loop(const Level& level, State& state, Tables& tables, int give_up
     return {give_up, false};
 }
 
+// The iteration, which every test here checks with its record of the last
+// pass as well: the record leaves the passes and the end state as they are,
+// and one plain pass from the recorded start reaches that end state.
 Outcome iterate(const Level& level, State& state, Tables& tables) {
-    return analysis::robust::iterate(level, state.as, state.locations.data(), tables);
+    State recorded_end = state;
+    std::vector<float> start_locations(state.locations.size());
+    analysis::robust::Start last{nan, start_locations.data()};
+    const Outcome recorded = analysis::robust::iterate(level, recorded_end.as, recorded_end.locations.data(),
+                                                       tables, analysis::robust::fast_pass, &last);
+    const Outcome o = analysis::robust::iterate(level, state.as, state.locations.data(), tables);
+    EXPECT_EQ(recorded.passes, o.passes);
+    EXPECT_EQ(recorded.settled, o.settled);
+    EXPECT_EQ(recorded_end, state);
+    State from_last{last.scale, start_locations};
+    from_last.as = analysis::robust::plain_pass(level, from_last.as, from_last.locations.data(), tables);
+    EXPECT_EQ(from_last, state) << "a plain pass from the recorded start";
+    return o;
 }
 
 // The geochemical level of a variable of six sites of one-decimal values
@@ -480,6 +496,14 @@ struct Variable {
     int nbatch = 2;
     int nreps = 2;
     bool staggered = false;
+    void data_from(const Variable& o) {
+        std::memcpy(data, o.data, sizeof data);
+        std::memcpy(dataln, o.dataln, sizeof dataln);
+        nlabs = o.nlabs;
+        nbatch = o.nbatch;
+        nreps = o.nreps;
+        staggered = o.staggered;
+    }
     analysis::Design design() const { return {nlabs, nbatch, nreps, staggered}; }
 
     RobustFigures analyse(analysis::robust::Pass pass) {
@@ -544,8 +568,15 @@ public:
 
 private:
     void compare(const std::string& what) {
-        expect_same_figures(fast_->analyse(analysis::robust::fast_pass),
-                            plain_->analyse(analysis::robust::plain_pass), what);
+        const RobustFigures fast = fast_->analyse(analysis::robust::fast_pass);
+        expect_same_figures(fast, plain_->analyse(analysis::robust::plain_pass), what);
+        // The analysis that keeps the record of its last passes gives the
+        // same bits.
+        Variable& v = *recorded_;
+        v.data_from(*fast_);
+        analysis::anova(v.data, v.dataln, v.design(), 2.0f, v.work);
+        expect_same_figures(analysis::ranova(v.data, v.design(), 2.0f, v.work, *last_), fast,
+                            what + ", recorded");
         for (int i = 0; i < fast_->nlabs; ++i) {
             EXPECT_EQ(bits(fast_->work.labs[i]), bits(plain_->work.labs[i])) << what << ", " << i;
             for (int j = 0; j < fast_->nbatch; ++j) {
@@ -559,6 +590,8 @@ public:
 private:
     std::unique_ptr<Variable> fast_ = std::make_unique<Variable>();
     std::unique_ptr<Variable> plain_ = std::make_unique<Variable>();
+    std::unique_ptr<Variable> recorded_ = std::make_unique<Variable>();
+    std::unique_ptr<analysis::LastPasses> last_ = std::make_unique<analysis::LastPasses>();
 };
 
 TEST(RobustAnalysis, FastPassesGiveThePlainFigures) {

@@ -257,7 +257,8 @@ const std::string wrong_shape = "Cu,Site,\n10,1\n12,1\n14,1\n";
 const std::string text_in_a_row = "Cu,Site,\n10,1\n12,1\nAu,1\n16,1\n";
 
 const std::set<std::string> results = {"ANOV.TXT",      "ANOVLN.TXT",   "FILETP.CTL", "resultsX.txt",
-                                       "resultsX.html", "resultsX.csv", "CuX.TXT",    "CuP.DAT"};
+                                       "resultsX.html", "resultsX.csv", "CuX.TXT",    "CuP.DAT",
+                                       "CuS.html"};
 
 // The files of an analysed run of good in a folder.
 std::set<std::string> analysed_in(const std::string& folder) {

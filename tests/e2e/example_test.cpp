@@ -28,7 +28,7 @@ TEST(ExampleData, EveryFileHoldsItsRecords) {
     const std::set<std::string> files = {"example.csv", "ANOV.TXT",   "ANOVLN.TXT", "FILETP.CTL",
                                          "resultsX.txt", "CuX.TXT",   "CuP.DAT",    "PbX.TXT",
                                          "PbP.DAT",      "ZnX.TXT",   "ZnP.DAT",    "resultsX.html",
-                                         "resultsX.csv"};
+                                         "resultsX.csv", "CuS.html",  "PbS.html",   "ZnS.html"};
     EXPECT_EQ(testing_support::files_in(dir.path()), files);
     EXPECT_EQ(records_in(dir.read("resultsX.txt")), 3 * 30);
     for (const char* stem : {"Cu", "Pb", "Zn"}) {

@@ -104,7 +104,7 @@ TEST(Terminal, Utf8LocaleTypedGreekNameOpensItsFile) {
     EXPECT_NE(dir.read("resultsX.html").find("<title>Αποτελέσματα: πρωτεΐνη.csv</title>"), std::string::npos);
     // The file of the name typed, nothing created beside it.
     EXPECT_EQ(testing_support::files_in(dir.path()).count("\xF0\xF1\xF9\xF4\xE5\xC0\xED\xE7.csv"), 1u);
-    EXPECT_EQ(testing_support::files_in(dir.path()).size(), 9u);
+    EXPECT_EQ(testing_support::files_in(dir.path()).size(), 10u);
 }
 
 // A name typed again after one that names no file opens the file of its own
@@ -117,7 +117,7 @@ TEST(Terminal, ANameTypedAgainOpensTheFileOfItsCharacters) {
     EXPECT_NE(shown.find("ΤΟ ΑΡΧΕΙΟ πρωτεινη.csv ΔΕΝ ΥΠΑΡΧΕΙ"), std::string::npos) << shown;
     EXPECT_NE(shown.find("Ο ΑΡΙΘΜΟΣ ΤΩΝ ΜΕΤΑΒΛΗΤΩΝ ΕΙΝΑΙ:     1"), std::string::npos) << shown;
     EXPECT_TRUE(dir.exists("CuX.TXT"));
-    EXPECT_EQ(testing_support::files_in(dir.path()).size(), 9u);
+    EXPECT_EQ(testing_support::files_in(dir.path()).size(), 10u);
 }
 
 // On a terminal the verdict names the results page that the run is about to

@@ -381,6 +381,10 @@ const readPage = `(() => {
   const seen = [document.body.innerText, ...Array.from(document.querySelectorAll("svg text, svg title"), text)];
   return {
     summary: Array.from(document.querySelectorAll("#s tbody tr"), cellsOf),
+    links: Array.from(document.querySelectorAll("#s tbody tr"), (tr) => {
+      const a = tr.querySelector("td.sp a");
+      return a === null ? null : a.getAttribute("href");
+    }),
     full: Array.from(document.querySelectorAll("#t tbody tr"), cellsOf),
     skipped: Array.from(document.querySelectorAll("#na li"), text),
     numbered: Array.from(document.querySelectorAll("#nf li"), text),
@@ -481,12 +485,14 @@ function checkRows(name, page, table, report, work, counts, unsettled, thousands
     : `κενά κελιά, πλήρεις θέσεις ${w.complete} από ${counts.sites}`;
   check(page.skipped.map(inReports).join("\n") === listed.map((w) => `${w.shownName}: ${reason(w)}`).join("\n"),
         `${name}: not analysed ${page.skipped.join("; ")}`);
-  // The 20 columns of the fitness for purpose; then, for a design other
-  // than two of two, its samples and analyses in two columns more, the same
-  // on every row, last.
-  const width = 39 + 20 + (duplicate(counts) ? 0 : 2);
+  // The 20 columns of the fitness for purpose and the six of the variable's
+  // page; then, for a design other than two of two, its samples and
+  // analyses in two columns more, the same on every row, last.
+  const width = 39 + 20 + 6 + (duplicate(counts) ? 0 : 2);
+  const last = width - (duplicate(counts) ? 0 : 2);
   check(table[0].length === width && table[0][0] === "α/α" && table[0][12] === "k_ν" && table[0][38] === "Θέσεις αρχείου" &&
-        table[0][39] === "Στόχος eu (%)",
+        table[0][39] === "Στόχος eu (%)" &&
+        table[0][59] === "Σελίδα θέσεων" && table[0][last - 1] === "Προτιμάται ο F_U",
         `${name}: table header ${table[0]}`);
   if (!duplicate(counts))
     check(table[0][width - 2] === "Δείγματα ανά θέση" && table[0][width - 1] === "Αναλύσεις ανά δείγμα" &&
@@ -497,7 +503,7 @@ function checkRows(name, page, table, report, work, counts, unsettled, thousands
     const variable = report[work.filter(analysed).indexOf(w)];
     const cells = page.full[i], summary = page.summary[i], fields = table[i + 1];
     const where = `${name}, row ${i + 1}`;
-    check(cells.length === 33 && summary.length === 9 && fields.length === width,
+    check(cells.length === 33 && summary.length === 11 && fields.length === width,
           `${where}: ${cells.length}, ${summary.length} and ${fields.length} cells`);
     check(cells[0] === String(w.number) && fields[0] === cells[0], `${where}: number ${cells[0]} for ${w.number}`);
     check(inReports(cells[1]) === variable.name && w.shownName === variable.name, `${where}: name ${cells[1]} for ${variable.name}`);
@@ -552,6 +558,73 @@ function checkRows(name, page, table, report, work, counts, unsettled, thousands
   if (rows.length > 0)
     check(["m1", "m2", "m3", "m4", "m5"].every((id) => explained.has(id)) && explained.has("m6") === staggered &&
           explained.has("m7") === lost && explained.has("m8") === separated, `${name}: the legend explains ${page.explained}`);
+}
+
+const openedPages = 12;
+
+// A variable's page as the browser reads it.
+const readVariablePage = `(() => {
+  const text = (e) => e.textContent;
+  const handlers = Array.from(document.querySelectorAll("*")).filter((e) =>
+    Array.from(e.attributes).some((a) => a.name.startsWith("on"))).length;
+  const stated = /(\\d+) τιμ(ή|ές) περιορίστηκ/.exec(document.body.innerText);
+  return {
+    sites: Array.from(document.querySelectorAll("#sc g.site"), (g) => g.dataset.site),
+    bands: document.querySelectorAll("#sc rect.band").length,
+    marked: document.querySelectorAll("#sc circle.v.c, #sc path.sl.c, #sc path.lo.c").length,
+    stated: stated === null ? NaN : Number(stated[1]),
+    outliers: Array.from(document.querySelectorAll("#o tbody tr"), (tr) => Array.from(tr.cells, text)),
+    none: document.querySelectorAll("#none").length,
+    run: Array.from(document.querySelectorAll("dl.run dd"), text),
+    factor: document.querySelectorAll("#fu").length, nofactor: document.querySelectorAll("#nofactor").length,
+    handlers, scripts: document.scripts.length,
+  };
+})()`;
+
+// Each row's page: linked by its name in the table and the same bytes on a
+// second run; the first openedPages opened: one group per site (or
+// the flagged ones and a band beyond 200 sites), the marked points as many
+// as the page says the last passes winsorised, its table of outliers as
+// many as the row counts, the factor or the reason why there is none, no
+// script and nothing fetched.
+async function checkVariablePages(name, browser, dir, page, table, work, counts, again) {
+  const rows = work.filter((w) => onPage(w, counts));
+  const first = table[0].indexOf("Σελίδα θέσεων");
+  for (let i = 0; i < rows.length; ++i) {
+    // The page's six fields: its name, the outliers, the factor, its bounds
+    // and whether it is the better statement.
+    const fields = table[i + 1].slice(first), href = page.links[i], where = `${name}, page of row ${i + 1}`;
+    check(href !== null && decodeURIComponent(href) === fields[0] && /^[A-Za-z0-9._~%-]+$/.test(href),
+          `${where}: link ${href} for ${fields[0]}`);
+    const file = path.join(dir, fields[0]);
+    check(fs.existsSync(file), `${where}: ${fields[0]} not written`);
+    if (!fs.existsSync(file)) continue;
+    check(again === null || fs.readFileSync(path.join(again, fields[0])).equals(fs.readFileSync(file)),
+          `${where}: other bytes on a second run`);
+    // The browser opens the pages of a case's first rows (a run of 499
+    // variables would take minutes).
+    if (i >= openedPages) continue;
+    const tab = await browser.newPage(1300, 900);
+    const url = pathToFileURL(file).href;
+    await tab.open(url);
+    const v = await tab.evaluate(readVariablePage);
+    const used = rows[i].used;
+    check(used <= 200 ? v.sites.length === used && v.bands === 0 : v.bands === 1 && v.sites.length < used,
+          `${where}: ${v.sites.length} site groups and ${v.bands} bands for ${used} sites`);
+    check(v.marked === v.stated, `${where}: ${v.marked} marked points, ${v.stated} said`);
+    const outliers = Number(fields[1]);
+    check(v.outliers.length === outliers && (outliers > 0) === (v.none === 0),
+          `${where}: ${v.outliers.length} outliers listed for ${fields[1]}`);
+    const z = v.outliers.map((cells) => (cells[4] === "∞" ? Infinity : Number(cells[4].replace(",", "."))));
+    check(z.every((x, k) => x > 3 && (k === 0 || x <= z[k - 1])), `${where}: |z| ${z.join(" ")}`);
+    check((fields[2] === "") === (v.factor === 0) && v.factor + v.nofactor === 1,
+          `${where}: factor ${fields[2]}, table ${v.factor}, reason ${v.nofactor}`);
+    check(v.run[0] === page.run[0], `${where}: data file ${v.run[0]}`);
+    check(v.handlers === 0 && v.scripts === 0, `${where}: ${v.handlers} handlers and ${v.scripts} scripts`);
+    check(tab.errors.length === 0, `${where}: ${tab.errors.join("; ")}`);
+    check(tab.requests.every((r) => r === url), `${where}: requests ${tab.requests.join(", ")}`);
+    await tab.close();
+  }
 }
 
 // Every bar as long as its value on the scale, every classical mark and
@@ -860,6 +933,12 @@ try {
                                            .filter((m) => m !== null).map((m) => m[1]));
       checkRows(c.name, page, table, report, work, counts, unsettledNames(lines), thousands);
       checkCharts(c.name, page, table);
+      const again = run(c).dir;
+      try {
+        await checkVariablePages(c.name, browser, dir, page, table, work, counts, again);
+      } finally {
+        fs.rmSync(again, { recursive: true, force: true });
+      }
       checkNumberedFiles(c.name, page, work.filter(analysed),
                          controlNames(path.join(dir, "FILETP.CTL"), counts.variables));
       checkNoDecimalPoints(c.name, page, [dataName, ...work.map((w) => w.shownName), ...page.full.map((r) => r[1]),

@@ -384,6 +384,34 @@ TEST(Page, SelfContainedWithCrLfLineEnds) {
     EXPECT_NE(page.find("<dt>Επίπεδο εμπιστοσύνης</dt><dd>95&nbsp;%</dd>"), std::string::npos);
 }
 
+TEST(Page, ARowLinksItsVariablesPageWithItsOutliersAndFactor) {
+    // A name whose page holds a quote and a Greek letter: the link is
+    // percent-encoded UTF-8; the factor with its interval, marked where it
+    // is the better statement; a variable whose page was not written (listed
+    // as not analysed) adds nothing.
+    static Page page;
+    page.start(U"d.csv", 2, 2, 95);
+    page.add({"A'Κ               ", name_field}, classical_of(10), robust_of(10), false, 2);
+    SitesSummary s;
+    const std::string name = "A'\xCAS.html";  // code page 1253: Κ
+    std::memcpy(s.page, name.data(), name.size());
+    s.page_length = static_cast<int>(name.size());
+    s.outliers = 4;
+    s.factor_exists = true;
+    s.factor = 1.5f;
+    s.factor_interval = {true, 1.25f, 2.0f};
+    s.prefer_factor = true;
+    page.add_sites(s);
+    page.add_not_analysed({"B                 ", name_field}, 1);
+    page.add_sites(s);
+    const std::string summary = between(written_page(page), "<table id=\"s\"", "</table>");
+    EXPECT_NE(summary.find("<td class=\"sp\"><a href=\"A%27%CE%9AS.html\" title=\"Η σελίδα των θέσεων της "
+                           "μεταβλητής\">4</a></td><td class=\"fu\">1,50 (1,25 – 2,00) <span class=\"mk w\""),
+              std::string::npos)
+        << summary;
+    EXPECT_EQ(count(summary, "<td class=\"sp\">"), 1u);
+}
+
 TEST(Page, TheSummaryAnswersFirstAndTheFullTableHoldsEveryFigure) {
     const std::string page = page_of(3, 20.0f);
     const std::string summary = between(page, "<table id=\"s\"", "</table>");
@@ -395,7 +423,8 @@ TEST(Page, TheSummaryAnswersFirstAndTheFullTableHoldsEveryFigure) {
     // Per variable: eu% and its interval (here none), the sampling and the
     // analytical part, the classical figure, to 3 significant digits.
     EXPECT_NE(summary.find("<tr><td>2</td><td class=\"nm\">V2</td><td>2</td><td class=\"eu\">20,0</td>"
-                           "<td class=\"no\">—</td><td>10,0</td><td>10,0</td><td>20,0</td><td class=\"mks\"></td></tr>"),
+                           "<td class=\"no\">—</td><td>10,0</td><td>10,0</td><td>20,0</td><td class=\"mks\"></td>"
+                           "<td class=\"no\">—</td><td class=\"no\" title="),
               std::string::npos);
     // Number, name, sites and marks, then 29 figures: the means to 4 digits,
     // each uncertainty with its interval, ν_eff and k_ν after the factor of
@@ -543,9 +572,9 @@ TEST(Page, HoldsEveryVariableARunCanHave) {
     EXPECT_EQ(count(page, "<svg viewBox=\"0 0 334 160\""), 4u * (max_rows / 10));
     EXPECT_EQ(count(page, "<svg viewBox=\"0 0 334 144\""), 4u);
     EXPECT_EQ(count(between(page, "<table id=\"s\"", "</table>"), "<tr><td>"), static_cast<std::size_t>(max_rows));
-    // About 2.3 kB a variable, the fitness section's row and its field in
-    // the panel about 0.3 kB of it.
-    EXPECT_LT(page.size(), 1200000u);
+    // About 2.4 kB a variable, the fitness section's row and its field in
+    // the panel about 0.3 kB of it, the cells of the variable's page 0.05 kB.
+    EXPECT_LT(page.size(), 1300000u);
 }
 
 }  // namespace

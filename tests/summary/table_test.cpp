@@ -4,6 +4,7 @@
 // exist, and the bytes of a whole table.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -108,6 +109,19 @@ TEST(Table, AWholeTable) {
     Row rows[] = {row_of("=Cu;x             ", c, r, false, 2, iv), row_of("Pb                ", c, r, true, 2, {})};
     rows[0].number = 1;
     rows[1].number = 2;
+    // The first has its page, three probable outliers and a robust factor
+    // with its interval that is the better statement; the second, with a
+    // value not above zero, its page without a factor.
+    SitesSummary& sites = rows[0].sites_summary;
+    sites.page_length = 8;
+    std::memcpy(sites.page, "CuS.html", 8);
+    sites.outliers = 3;
+    sites.factor_exists = true;
+    sites.factor = 1.65f;
+    sites.factor_interval = {true, 1.5f, 1.9f};
+    sites.prefer_factor = true;
+    rows[1].sites_summary.page_length = 8;
+    std::memcpy(rows[1].sites_summary.page, "PbS.html", 8);
     testing_support::ScratchDir dir;
     records::File file;
     file.open(dir.file("resultsX.csv"));
@@ -120,11 +134,11 @@ TEST(Table, AWholeTable) {
               "1;\"'=Cu;x\";2;18,000000;18,000000;37,778908;;;33,333332;19,668711;197,849121;0,000000;"
               "3,562842;59,380699;67,300140;0,000000;;;0,000000;;;0,000000;NaN;0,000000;;;0,000000;;;"
               "0,000000;NaN;2,500000;83,636360;0,000000;0,000000;2,00;95,00;;2;;;0,000000;0,000000;ναι"
-              ";;;;;;;;;;;;;;;\r\n");
+              ";;;;;;;;;;;;;;;;CuS.html;3;1,650000;1,500000;1,900000;ναι\r\n");
     EXPECT_EQ(table.substr(second),
               "2;Pb;2;18,000000;18,000000;37,778908;;;33,333332;;;0,000000;;;;0,000000;;;0,000000;;;"
               "0,000000;NaN;0,000000;;;0,000000;;;0,000000;NaN;;83,636360;0,000000;0,000000;2,00;95,00;"
-              "≤0;2;;;0,000000;0,000000;ναι;;;;;;;;;;;;;;;\r\n");
+              "≤0;2;;;0,000000;0,000000;ναι;;;;;;;;;;;;;;;;PbS.html;0;;;;\r\n");
 }
 
 // The fitness columns after the earlier ones: the worked example of the
@@ -165,13 +179,15 @@ TEST(Table, FitnessColumnsAppended) {
               "Δειγματοληπτική διασπορά ίδιας αβεβαιότητας;Αναλυτική διασπορά ίδιας αβεβαιότητας;"
               "m_s ίδιας αβεβαιότητας;m_a ίδιας αβεβαιότητας;Διασπορά στόχου u_t²;Κόστος στον στόχο;"
               "Κόστος στον στόχο έναντι σήμερα (%);Δειγματοληπτική διασπορά στον στόχο;"
-              "Αναλυτική διασπορά στον στόχο;m_s στον στόχο;m_a στον στόχο;Χωρίς κατανομή κόστους");
+              "Αναλυτική διασπορά στον στόχο;m_s στον στόχο;m_a στον στόχο;Χωρίς κατανομή κόστους;"
+              "Σελίδα θέσεων;Πιθανές έκτροπες τιμές;Μέτρησης F_U RANOVA;Μέτρησης F_U RANOVA κάτω;"
+              "Μέτρησης F_U RANOVA άνω;Προτιμάται ο F_U");
     EXPECT_EQ(fields_from(1, ";95,00;≠;2;"),
               "16;κατάλληλη;20,000000;30,000000;ναι;125,000000;100,000000;20,000000;15,000000;10,000000;"
-              "0,600000;1,600000;16,000000;156,250000;25,000000;9,600000;6,400000;0,937500;2,500000;");
+              "0,600000;1,600000;16,000000;156,250000;25,000000;9,600000;6,400000;0,937500;2,500000;;;;;;;");
     EXPECT_EQ(fields_from(2, ";95,00;≠;2;"),
               "9,5;πάνω από τον στόχο (χωρίς διάστημα);20,000000;30,000000;ναι;125,000000;;;;;;;;;;;;;;"
-              "δειγματοληπτική διασπορά 0");
+              "δειγματοληπτική διασπορά 0;;;;;;");
 }
 
 }  // namespace

@@ -1,0 +1,210 @@
+// The spreads of the sites against their means, and Spearman's rank
+// correlation with its p.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <numeric>
+
+#include <boost/math/distributions/students_t.hpp>
+
+#include "sites/sites.hpp"
+
+namespace sites {
+
+namespace {
+
+using ext = long double;
+
+// The mean and the spread of n values: |x0 - x1| for two, the standard
+// deviation (n - 1 in the denominator) for more.
+struct Group {
+    ext mean;
+    ext spread;
+};
+
+template <class Value>
+Group group_of(int n, Value value) {
+    ext sum = 0;
+    for (int m = 0; m < n; ++m) sum += value(m);
+    const ext mean = sum / n;
+    if (n == 2) return {mean, std::fabs(value(0) - value(1))};
+    ext squares = 0;
+    for (int m = 0; m < n; ++m) squares += (value(m) - mean) * (value(m) - mean);
+    return {mean, n > 1 ? std::sqrt(squares / (n - 1)) : std::nan("")};
+}
+
+}  // namespace
+
+void spreads(const analysis::Table& data, analysis::Design d, std::vector<Spread>& out) {
+    out.resize(static_cast<std::size_t>(std::max(d.nlabs, 0)));
+    for (int i = 0; i < d.nlabs; ++i) {
+        Spread& s = out[static_cast<std::size_t>(i)];
+        if (d.staggered) {
+            // The first sample's two analyses and the second's one.
+            const ext a = data[i][0][0], b = data[i][0][1], c = data[i][1][0];
+            s.mean = static_cast<double>((a + b + c) / 3);
+            s.sample = static_cast<double>(std::fabs((a + b) / 2 - c));
+            s.analytical = static_cast<double>(std::fabs(a - b));
+            continue;
+        }
+        ext means[analysis::mbatch];
+        ext analytical = 0;
+        for (int j = 0; j < d.nbatch; ++j) {
+            const Group g = group_of(d.nreps, [&](int k) { return static_cast<ext>(data[i][j][k]); });
+            means[j] = g.mean;
+            analytical += g.spread;
+        }
+        const Group site = group_of(d.nbatch, [&](int j) { return means[j]; });
+        s.mean = static_cast<double>(site.mean);
+        s.sample = static_cast<double>(site.spread);
+        s.analytical = static_cast<double>(analytical / d.nbatch);
+    }
+}
+
+namespace {
+
+// Ranks 1 to n, ties their mean rank; whether there were ties.
+bool rank(const std::vector<double>& v, std::vector<double>& ranks) {
+    const std::size_t n = v.size();
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return v[a] < v[b]; });
+    ranks.assign(n, 0);
+    bool ties = false;
+    for (std::size_t first = 0; first < n;) {
+        std::size_t end = first + 1;
+        while (end < n && v[order[end]] == v[order[first]]) ++end;
+        if (end - first > 1) ties = true;
+        const double mean_rank = static_cast<double>(first + 1 + end) / 2;
+        for (std::size_t t = first; t < end; ++t) ranks[order[t]] = mean_rank;
+        first = end;
+    }
+    return ties;
+}
+
+// For each n up to exact_up_to, how many of the n! orderings give each sum
+// of squared rank differences D (0 to n(n^2 - 1)/3), counted once, when
+// first asked for.
+struct ExactTables {
+    std::array<std::vector<std::uint32_t>, exact_up_to + 1> counts;
+    ExactTables() {
+        for (int n = 2; n <= exact_up_to; ++n) {
+            std::vector<std::uint32_t>& c = counts[static_cast<std::size_t>(n)];
+            c.assign(static_cast<std::size_t>(n * (n * n - 1) / 3 + 1), 0);
+            std::array<int, exact_up_to> p{};
+            std::iota(p.begin(), p.begin() + n, 0);
+            do {
+                int sum = 0;
+                for (int i = 0; i < n; ++i) sum += (p[static_cast<std::size_t>(i)] - i) * (p[static_cast<std::size_t>(i)] - i);
+                ++c[static_cast<std::size_t>(sum)];
+            } while (std::next_permutation(p.begin(), p.begin() + n));
+        }
+    }
+};
+
+const ExactTables& exact_tables() {
+    static const ExactTables tables;
+    return tables;
+}
+
+// The exact two-sided p of the sum D of n ranks without ties: the share of
+// orderings whose rho lies at least as far from 0, |2D' - max| >= |2D - max|.
+double exact_p(int n, long long d) {
+    const std::vector<std::uint32_t>& c = exact_tables().counts[static_cast<std::size_t>(n)];
+    const long long max = static_cast<long long>(c.size()) - 1;
+    const long long far = std::llabs(2 * d - max);
+    std::uint64_t hits = 0, all = 0;
+    for (long long s = 0; s <= max; ++s) {
+        all += c[static_cast<std::size_t>(s)];
+        if (std::llabs(2 * s - max) >= far) hits += c[static_cast<std::size_t>(s)];
+    }
+    return static_cast<double>(hits) / static_cast<double>(all);
+}
+
+}  // namespace
+
+Correlation spearman(std::span<const double> x, std::span<const double> y) {
+    std::vector<double> xs, ys;
+    const std::size_t size = std::min(x.size(), y.size());
+    for (std::size_t i = 0; i < size; ++i) {
+        if (std::isfinite(x[i]) && std::isfinite(y[i])) {
+            xs.push_back(x[i]);
+            ys.push_back(y[i]);
+        }
+    }
+    Correlation c;
+    c.n = static_cast<int>(xs.size());
+    if (c.n < 3) {
+        c.rho = c.p = std::nan("");
+        return c;
+    }
+    std::vector<double> rx, ry;
+    const bool ties = rank(xs, rx) | rank(ys, ry);
+    // Pearson's correlation of the ranks; with no ties the same as
+    // 1 - 6 D / (n (n^2 - 1)).
+    const ext mean = static_cast<ext>(c.n + 1) / 2;
+    ext sxy = 0, sxx = 0, syy = 0;
+    long long d = 0;
+    for (int i = 0; i < c.n; ++i) {
+        const ext a = rx[static_cast<std::size_t>(i)] - mean, b = ry[static_cast<std::size_t>(i)] - mean;
+        sxy += a * b;
+        sxx += a * a;
+        syy += b * b;
+        const auto diff = static_cast<long long>(rx[static_cast<std::size_t>(i)] - ry[static_cast<std::size_t>(i)]);
+        d += diff * diff;
+    }
+    if (sxx == 0 || syy == 0) {
+        c.rho = c.p = std::nan("");
+        return c;
+    }
+    c.rho = static_cast<double>(sxy / std::sqrt(sxx * syy));
+    if (!ties && c.n <= exact_up_to) {
+        c.exact = true;
+        c.p = exact_p(c.n, d);
+        return c;
+    }
+    if (std::fabs(c.rho) >= 1) {
+        c.p = 0;
+        return c;
+    }
+    const double t = c.rho * std::sqrt((c.n - 2) / (1 - c.rho * c.rho));
+    const boost::math::students_t_distribution<double> student(c.n - 2);
+    c.p = std::min(1.0, 2 * boost::math::cdf(boost::math::complement(student, std::fabs(t))));
+    return c;
+}
+
+bool Dependence::grows() const {
+    for (const Correlation& c : absolute) {
+        if (c.rho > 0 && c.p < significance) return true;
+    }
+    return false;
+}
+
+bool Dependence::relative_falls() const {
+    for (const Correlation& c : relative) {
+        if (c.rho < 0 && c.p < significance) return true;
+    }
+    return false;
+}
+
+Dependence dependence(std::span<const Spread> spreads) {
+    std::vector<double> mean, spread, rel;
+    Dependence d;
+    for (int level = 0; level < 2; ++level) {
+        mean.clear();
+        spread.clear();
+        rel.clear();
+        for (const Spread& s : spreads) {
+            const double v = level == 0 ? s.sample : s.analytical;
+            mean.push_back(s.mean);
+            spread.push_back(v);
+            rel.push_back(relative(v, s.mean));
+        }
+        d.absolute[level] = spearman(mean, spread);
+        d.relative[level] = spearman(mean, rel);
+    }
+    return d;
+}
+
+}  // namespace sites

@@ -1,0 +1,227 @@
+// The sites behind a variable's results: planted outliers found at their
+// level, few false flags on normal studies, the spreads of the sites, and
+// Spearman's rho and p against a computation apart from the program.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "analysis/anova.hpp"
+#include "analysis/generated_sites.hpp"
+#include "analysis/logarithm.hpp"
+#include "sites/sites.hpp"
+
+namespace {
+
+using analysis::Design;
+using sites::Item;
+using sites::Level;
+
+// A variable analysed as a run analyses it, with the record of its last
+// passes and the residuals from it.
+struct Variable {
+    analysis::Table data{};
+    analysis::Table dataln{};
+    analysis::Work work{};
+    analysis::LastPasses last{};
+    sites::Residuals residuals;
+    Design design{};
+
+    void load(const generated::Study& s) {
+        design = s.design;
+        s.fill(data);
+        for (int i = 0; i < design.nlabs; ++i)
+            for (int j = 0; j < design.nbatch; ++j)
+                for (int k = 0; k < design.nreps; ++k) dataln[i][j][k] = analysis::ln(data[i][j][k]);
+    }
+    void analyse() {
+        analysis::anova(data, dataln, design, 2.0f, work);
+        analysis::ranova(data, design, 2.0f, work, last);
+        residuals.compute(data, design, last);
+    }
+};
+
+std::string shown(const Item& it) {
+    return testing::PrintToString(static_cast<int>(it.level)) + " site " + std::to_string(it.site) + " sample " +
+           std::to_string(it.sample) + " analysis " + std::to_string(it.analysis) + (it.pair ? " pair" : "") +
+           " |z| " + std::to_string(it.z);
+}
+
+TEST(Residuals, PlantedOutlierIsListedAtItsLevel) {
+    // 20 sites N(100, 10^2), samples and analyses N(0, 1); one site gets an
+    // analysis 12 off, a whole sample 12 off, or is itself 60 off. It is
+    // listed first, at its level: as the pair where its group has two
+    // members, as a single value where it has more.
+    const Design designs[] = {{20, 2, 2}, {20, 3, 2}, {20, 2, 3}, {20, 4, 5}, {20, 10, 2}, {20, 2, 2, true}};
+    auto v = std::make_unique<Variable>();
+    for (const Design& d : designs) {
+        for (const Level level : {Level::analytical, Level::sampling, Level::geochemical}) {
+            SCOPED_TRACE(testing::Message() << d.nbatch << " x " << d.nreps << (d.staggered ? " staggered" : "")
+                                            << ", level " << static_cast<int>(level));
+            std::mt19937_64 random(7u + static_cast<unsigned>(d.nbatch * 10 + d.nreps));
+            generated::Study study = generated::normal_study(random, {d.nlabs, d.nbatch, d.nreps}, {});
+            study.design = d;
+            v->load(study);
+            const int site = 5, sample = d.staggered ? 0 : 1;
+            for (int j = 0; j < d.nbatch; ++j)
+                for (int k = 0; k < d.nreps; ++k) {
+                    if (level == Level::analytical && j == sample && k == 0) v->data[site][j][k] += 12;
+                    if (level == Level::sampling && j == 1) v->data[site][j][k] += 12;
+                    if (level == Level::geochemical) v->data[site][j][k] += 60;
+                }
+            if (d.staggered) v->data[site][1][1] = v->data[site][1][0];
+            v->analyse();
+            const auto outliers = v->residuals.outliers();
+            ASSERT_FALSE(outliers.empty());
+            const Item& first = outliers[0];
+            EXPECT_EQ(first.level, level) << shown(first);
+            EXPECT_EQ(first.site, site) << shown(first);
+            EXPECT_GT(first.z, 3);
+            const int members = level == Level::analytical ? d.nreps : level == Level::sampling ? d.nbatch : d.nlabs;
+            EXPECT_EQ(first.pair, members == 2) << shown(first);
+            if (level == Level::analytical) {
+                EXPECT_EQ(first.sample, sample);
+                EXPECT_EQ(first.analysis, members == 2 ? -1 : 0);
+                EXPECT_NEAR(std::fabs(first.difference), members == 2 ? 12 : 0, 5);
+                EXPECT_TRUE(v->residuals.analytical_clipped(site, sample, 0));
+            } else if (level == Level::sampling) {
+                EXPECT_EQ(first.sample, members == 2 ? -1 : 1);
+                EXPECT_TRUE(v->residuals.sampling_clipped(site, 1));
+            } else {
+                EXPECT_EQ(first.sample, -1);
+                EXPECT_TRUE(v->residuals.geochemical_clipped(site));
+            }
+            // A pair is one item.
+            for (const Item& it : outliers) {
+                if (it.pair) {
+                    EXPECT_EQ(it.analysis, -1);
+                }
+            }
+        }
+    }
+}
+
+TEST(Residuals, FalseFlagsOnNormalStudiesStayNearTheNominalRate) {
+    // 400 studies with no outlier for each design: the share of the listed
+    // items (a pair counted once) among those that could be listed, against
+    // the nominal rate 2 (1 - Phi(3)). Pairs, standardised by half their
+    // difference, and groups of five or more stay within 3 times it at 20
+    // sites. Two cases run higher, and the bounds say how far: the
+    // geochemical level of 8 sites, whose scale rests on 8 values (about
+    // 4.3 times), and groups of three, whose robust location leans away
+    // from a value far out and so lengthens its residual (3.6 to 4.5 times).
+    const double nominal = std::erfc(3 / std::sqrt(2.0));
+    const struct {
+        Design design;
+        double bound[3];  // in multiples of the nominal rate, per level
+    } cases[] = {
+        {{8, 2, 2}, {3, 3, 5}},         {{20, 2, 2}, {3, 3, 3}}, {{20, 2, 2, true}, {3, 3, 3}},
+        {{20, 2, 5}, {3, 3, 3}},        {{20, 5, 2}, {3, 3, 3}}, {{8, 3, 3}, {5, 5, 5}},
+        {{20, 3, 3}, {5, 5, 3}},
+    };
+    auto v = std::make_unique<Variable>();
+    for (const auto& c : cases) {
+        const Design& d = c.design;
+        SCOPED_TRACE(testing::Message() << d.nlabs << " sites of " << d.nbatch << " x " << d.nreps
+                                        << (d.staggered ? " staggered" : ""));
+        std::mt19937_64 random(2026u + static_cast<unsigned>(d.nlabs));
+        double flags[3] = {}, items[3] = {};
+        for (int study = 0; study < 400; ++study) {
+            generated::Study s = generated::normal_study(random, {d.nlabs, d.nbatch, d.nreps}, {});
+            s.design = d;
+            v->load(s);
+            v->analyse();
+            for (const Item& it : v->residuals.outliers()) flags[static_cast<int>(it.level)] += 1;
+            const int analysed = d.staggered ? 1 : d.nbatch;
+            items[0] += d.nlabs * analysed * (d.nreps == 2 ? 1 : d.nreps);
+            items[1] += d.nlabs * (d.nbatch == 2 ? 1 : d.nbatch);
+            items[2] += d.nlabs;
+        }
+        for (int level = 0; level < 3; ++level) {
+            EXPECT_LE(flags[level] / items[level], c.bound[level] * nominal)
+                << "level " << level << ": " << flags[level] << " of " << items[level];
+        }
+    }
+}
+
+TEST(Spreads, OfSamplesAndAnalysesAgainstTheSiteMean) {
+    auto v = std::make_unique<Variable>();
+    analysis::Table& t = v->data;
+    // Site 0: samples (10, 12) and (15, 13); site 1: three samples of three
+    // analyses; the staggered site: (4, 6) and 8.
+    t[0][0][0] = 10, t[0][0][1] = 12, t[0][1][0] = 15, t[0][1][1] = 13;
+    std::vector<sites::Spread> s;
+    sites::spreads(t, {1, 2, 2}, s);
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_DOUBLE_EQ(s[0].mean, 12.5);
+    EXPECT_DOUBLE_EQ(s[0].sample, 3);
+    EXPECT_DOUBLE_EQ(s[0].analytical, 2);
+    EXPECT_DOUBLE_EQ(sites::relative(s[0].sample, s[0].mean), 24);
+
+    const float three[3][3] = {{1, 2, 3}, {4, 4, 4}, {7, 8, 9}};
+    for (int j = 0; j < 3; ++j)
+        for (int k = 0; k < 3; ++k) t[0][j][k] = three[j][k];
+    sites::spreads(t, {1, 3, 3}, s);
+    EXPECT_DOUBLE_EQ(s[0].mean, 42.0 / 9);
+    EXPECT_NEAR(s[0].sample, std::sqrt(((2 - 14.0 / 3) * (2 - 14.0 / 3) + (4 - 14.0 / 3) * (4 - 14.0 / 3) +
+                                        (8 - 14.0 / 3) * (8 - 14.0 / 3)) / 2),
+                1e-12);
+    EXPECT_NEAR(s[0].analytical, 2.0 / 3, 1e-12);  // (1 + 0 + 1) / 3
+
+    t[0][0][0] = 4, t[0][0][1] = 6, t[0][1][0] = t[0][1][1] = 8;
+    sites::spreads(t, {1, 2, 2, true}, s);
+    EXPECT_DOUBLE_EQ(s[0].mean, 6);
+    EXPECT_DOUBLE_EQ(s[0].sample, 3);
+    EXPECT_DOUBLE_EQ(s[0].analytical, 2);
+}
+
+TEST(Spearman, AgreesWithAComputationApartFromTheProgram) {
+    // The table of tests/sites/check_spearman.py.
+    const struct {
+        std::string name;
+        std::vector<double> x, y;
+        double rho, p;
+        bool exact;
+    } cases[] = {
+{"increasing with noise", {1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0},
+ {1.2, 1.9, 3.5, 3.1, 5.6, 6.2, 6.0, 8.8}, 0.9523809523809523, 0.001140873015873016, true},
+{"five, reversed pair", {10.0, 20.0, 30.0, 40.0, 50.0},
+ {5.0, 4.0, 3.0, 1.0, 2.0}, -0.9, 0.08333333333333333, true},
+{"ten, weak", {3.0, 1.0, 4.0, 1.5, 5.0, 9.0, 2.0, 6.0, 5.3, 8.9},
+ {2.0, 7.0, 1.0, 8.0, 2.8, 1.8, 2.84, 5.9, 0.45, 2.35}, -0.5393939393939394, 0.11385416666666667, true},
+{"seven with ties", {1.0, 2.0, 2.0, 3.0, 4.0, 4.0, 5.0},
+ {2.0, 1.0, 3.0, 3.0, 5.0, 4.0, 4.0}, 0.8333333333333334, 0.01986805152338711, false},
+{"twelve", {12.0, 7.0, 3.0, 9.0, 1.0, 5.0, 8.0, 11.0, 2.0, 6.0, 10.0, 4.0},
+ {10.0, 8.0, 2.0, 11.0, 3.0, 4.0, 9.0, 12.0, 1.0, 7.0, 5.0, 6.0}, 0.8321678321678322, 0.0007854416778524387, false},
+{"four, independent", {1.0, 2.0, 3.0, 4.0},
+ {2.0, 4.0, 1.0, 3.0}, 0.0, 1.0, true},
+{"three, exact", {1.0, 2.0, 3.0},
+ {1.0, 3.0, 2.0}, 0.5, 1.0, true},
+{"thirty, ties", {0.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 0.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 0.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 0.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 0.0, 1.0},
+ {0.0, 6.0, 12.0, 7.0, 13.0, 8.0, 14.0, 2.0, 8.0, 3.0, 9.0, 4.0, 10.0, 16.0, 4.0, 10.0, 5.0, 11.0, 6.0, 12.0, 7.0, 6.0, 1.0, 7.0, 13.0, 8.0, 14.0, 9.0, 8.0, 3.0}, 0.613086865791675, 0.00031567483524075346, false},
+    };
+    for (const auto& c : cases) {
+        const sites::Correlation r = sites::spearman(c.x, c.y);
+        EXPECT_EQ(r.n, static_cast<int>(c.x.size())) << c.name;
+        EXPECT_NEAR(r.rho, c.rho, 1e-12) << c.name;
+        EXPECT_NEAR(r.p, c.p, 1e-6 * std::max(c.p, 1e-3)) << c.name;
+        EXPECT_EQ(r.exact, c.exact) << c.name;
+    }
+}
+
+TEST(Spearman, LeavesOutWhatIsNoNumberAndNeedsThreePairs) {
+    const double nan = std::nan("");
+    const double inf = INFINITY;
+    const sites::Correlation left_out = sites::spearman(std::vector<double>{1, 2, nan, 3, 4, inf},
+                                                        std::vector<double>{2, 4, 5, 6, 8, 1});
+    EXPECT_EQ(left_out.n, 4);
+    EXPECT_DOUBLE_EQ(left_out.rho, 1);
+    EXPECT_NEAR(left_out.p, 2.0 / 24, 1e-15);
+    EXPECT_TRUE(std::isnan(sites::spearman(std::vector<double>{1, 2}, std::vector<double>{1, 2}).p));
+    EXPECT_TRUE(std::isnan(sites::spearman(std::vector<double>{1, 2, 3}, std::vector<double>{5, 5, 5}).rho));
+}
+
+}  // namespace
