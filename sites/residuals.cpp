@@ -3,36 +3,51 @@
 #include <algorithm>
 #include <cmath>
 
+#include <boost/math/distributions/students_t.hpp>
+
 #include "sites/sites.hpp"
 
 namespace sites {
+
+double outlier_limit(double degrees_of_freedom) {
+    // The two-sided tail probability of 3 under the normal law, and the
+    // quantile of Student's t with that tail.
+    const double tail = std::erfc(outlier_z / std::sqrt(2.0)) / 2;
+    if (!(degrees_of_freedom >= 1)) return std::nan("");
+    const boost::math::students_t_distribution<double> student(degrees_of_freedom);
+    return std::max(outlier_z, boost::math::quantile(boost::math::complement(student, tail)));
+}
 
 namespace {
 
 using ext = long double;
 
-// The standardised residuals of one group of n members, value(m) each, from
-// location b: out(m, z, clipped) for each member, and the group's items
-// beyond outlier_z, made by item(m) (m = -1: the pair), into `items`. The
-// clip test is the pass's own: the extended residual beyond the extended
-// limit clip x scale, or not a number.
+// The standardised residuals of one group of n members, value(m) each:
+// out(m, z, clipped) for each member, and the group's items beyond `limit`,
+// made by item(m) (m = -1: the pair), into `items`. z is the residual from
+// the group's mean; the clip test is the pass's own: the extended residual
+// from the pass's location b beyond the extended limit clip x scale, or not
+// a number.
 template <class Value, class Out, class MakeItem>
-int standardise(int n, Value value, float b, float scale, float clip, Out out, MakeItem item,
+int standardise(int n, Value value, float b, float scale, float clip, double limit, Out out, MakeItem item,
                 std::vector<Item>& items) {
     if (n < 2) {
         for (int m = 0; m < n; ++m) out(m, std::nan(""), false);
         return 0;
     }
-    const ext limit = static_cast<ext>(clip) * static_cast<ext>(scale);
+    const ext clip_limit = static_cast<ext>(clip) * static_cast<ext>(scale);
     const ext unit = static_cast<ext>(scale) * std::sqrt(static_cast<ext>(n - 1) / static_cast<ext>(n));
+    ext mean = 0;
+    for (int m = 0; m < n; ++m) mean += static_cast<ext>(value(m));
+    mean /= n;
     int clipped_count = 0;
     for (int m = 0; m < n; ++m) {
         const ext r = static_cast<ext>(value(m)) - static_cast<ext>(b);
-        const bool clipped = std::isnan(r) || r > limit || r < -limit;
+        const bool clipped = std::isnan(r) || r > clip_limit || r < -clip_limit;
         clipped_count += clipped ? 1 : 0;
-        const double z = static_cast<double>(r / unit);
+        const double z = static_cast<double>((static_cast<ext>(value(m)) - mean) / unit);
         out(m, z, clipped);
-        if (n > 2 && std::fabs(z) > outlier_z) {
+        if (n > 2 && std::fabs(z) > limit) {
             Item it = item(m);
             it.z = std::fabs(z);
             items.push_back(it);
@@ -43,7 +58,7 @@ int standardise(int n, Value value, float b, float scale, float clip, Out out, M
         // the difference, standardised, is the |z| of either.
         const ext difference = static_cast<ext>(value(0)) - static_cast<ext>(value(1));
         const double z = static_cast<double>(std::fabs(difference) / 2 / unit);
-        if (z > outlier_z) {
+        if (z > limit) {
             Item it = item(-1);
             it.pair = true;
             it.z = z;
@@ -52,6 +67,11 @@ int standardise(int n, Value value, float b, float scale, float clip, Out out, M
         }
     }
     return clipped_count;
+}
+
+// The limit of a level of `groups` groups of n members.
+double level_limit(int groups, int n) {
+    return groups > 0 && n > 1 ? outlier_limit(static_cast<double>(groups) * (n - 1)) : std::nan("");
 }
 
 }  // namespace
@@ -70,10 +90,13 @@ void Residuals::compute(const analysis::Table& data, analysis::Design d, const a
 
     // Analytical level: the analyses of each sample the level holds.
     const int analysed = d.staggered ? 1 : d.nbatch;
+    limit_[0] = level_limit(d.nlabs * analysed, d.nreps);
+    limit_[1] = level_limit(d.nlabs, d.nbatch);
+    limit_[2] = level_limit(1, d.nlabs);
     for (int i = 0; i < d.nlabs; ++i) {
         for (int j = 0; j < analysed; ++j) {
             clipped_total_ += standardise(
-                d.nreps, [&](int k) { return data[i][j][k]; }, last.start_batch[i][j], last.scale[0], last.clip[0],
+                d.nreps, [&](int k) { return data[i][j][k]; }, last.start_batch[i][j], last.scale[0], last.clip[0], limit_[0],
                 [&](int k, double z, bool clipped) {
                     z_[0][index(i, j, k)] = z;
                     clipped_[0][index(i, j, k)] = clipped;
@@ -84,7 +107,7 @@ void Residuals::compute(const analysis::Table& data, analysis::Design d, const a
     // Sampling level: the sample locations of each site.
     for (int i = 0; i < d.nlabs; ++i) {
         clipped_total_ += standardise(
-            d.nbatch, [&](int j) { return last.batch[i][j]; }, last.start_labs[i], last.scale[1], last.clip[1],
+            d.nbatch, [&](int j) { return last.batch[i][j]; }, last.start_labs[i], last.scale[1], last.clip[1], limit_[1],
             [&](int j, double z, bool clipped) {
                 z_[1][index(i, j)] = z;
                 clipped_[1][index(i, j)] = clipped;
@@ -93,7 +116,7 @@ void Residuals::compute(const analysis::Table& data, analysis::Design d, const a
     }
     // Geochemical level: the site locations.
     clipped_total_ += standardise(
-        d.nlabs, [&](int i) { return last.labs[i]; }, last.start_am, last.scale[2], last.clip[2],
+        d.nlabs, [&](int i) { return last.labs[i]; }, last.start_am, last.scale[2], last.clip[2], limit_[2],
         [&](int i, double z, bool clipped) {
             z_[2][static_cast<std::size_t>(i)] = z;
             clipped_[2][static_cast<std::size_t>(i)] = clipped;

@@ -12,9 +12,15 @@
 
 namespace sites {
 
-// A standardised residual beyond this, in magnitude, marks a probable
-// outlier.
+// A standardised residual beyond the limit of its level, in magnitude, marks
+// a probable outlier. The limit has, under Student's t with the degrees of
+// freedom of the level's scale, the two-sided tail probability that 3 has
+// under the normal law, 2 (1 - Phi(3)): 3 where the scale rests on many
+// values, more where it rests on few (4.53 for the site locations of 8
+// sites), so that a normal study flags about the same share of its values
+// whatever its size.
 inline constexpr double outlier_z = 3.0;
+double outlier_limit(double degrees_of_freedom);
 
 enum class Level : int { analytical = 0, sampling = 1, geochemical = 2 };
 
@@ -38,15 +44,19 @@ struct Item {
     double difference;  // of a pair, the first member less the second
 };
 
-// The standardised residuals of a variable at each level, from the
-// locations and the stored scale that the robust analysis's last pass at
-// that level started from (analysis::LastPasses), with n the members of a
-// group:
-//   analytical  (value - sample location) / (scale x sqrt((nreps - 1) / nreps))
-//   sampling    (sample location - site location) / (scale x sqrt((nbatch - 1) / nbatch))
-//   geochemical (site location - mean) / (scale x sqrt((nlabs - 1) / nlabs))
-// In the staggered design the analytical level has the first samples alone.
-// A level of groups of one member has none.
+// The standardised residuals of a variable at each level, from the stored
+// scale that the robust analysis's last pass at that level started from
+// (analysis::LastPasses), each value's residual from the mean of its group:
+//   analytical  (value - mean of the sample's values) / (scale x sqrt((nreps - 1) / nreps))
+//   sampling    (sample location - mean of the site's) / (scale x sqrt((nbatch - 1) / nbatch))
+//   geochemical (site location - mean of the sites') / (scale x sqrt((nlabs - 1) / nlabs))
+// The unit is that of a residual from the mean of n normal values, whose
+// mean does not lean away from a far value as the group's robust location
+// does (in a group of three that would lengthen its residual and flag four
+// times as many values of a normal study). Of two members the mean is the
+// midpoint, so either residual is half their difference. In the staggered
+// design the analytical level has the first samples alone. A level of
+// groups of one member has none.
 class Residuals {
 public:
     void compute(const analysis::Table& data, analysis::Design design, const analysis::LastPasses& last);
@@ -65,9 +75,13 @@ public:
     double geochemical(int i) const { return z_[2][static_cast<std::size_t>(i)]; }
     bool geochemical_clipped(int i) const { return clipped_[2][static_cast<std::size_t>(i)] != 0; }
 
-    // The probable outliers (|z| > outlier_z), largest |z| first; of equal
-    // ones, the inner level first, then the data file's order.
+    // The probable outliers (|z| beyond the limit of its level), largest |z|
+    // first; of equal ones, the inner level first, then the data file's
+    // order.
     std::span<const Item> outliers() const { return outliers_; }
+    // The limit of a level (outlier_limit of its degrees of freedom), NaN
+    // where the level has no groups of two or more.
+    double limit(Level level) const { return limit_[static_cast<int>(level)]; }
     // How many values the clip tests winsorised, at all levels.
     int clipped_count() const { return clipped_total_; }
 
@@ -83,6 +97,7 @@ private:
     std::vector<double> z_[3];
     std::vector<unsigned char> clipped_[3];
     std::vector<Item> outliers_;
+    double limit_[3] = {};
     int clipped_total_ = 0;
 };
 

@@ -434,10 +434,22 @@ constexpr std::string_view level_words[3] = {"χημική ανάλυση", "δ�
 void Writer::outlier_table() {
     const std::span<const sites::Item> items = v_.residuals->outliers();
     out_.lines("<h2 id=\"outliers\">Πιθανές έκτροπες τιμές</h2>\n<p>Τυποποιημένο υπόλοιπο z κάθε τιμής στο "
-               "επίπεδό της, από τις θέσεις και την κλίμακα από τις οποίες ξεκίνησε η τελευταία επανάληψη της "
-               "ευσταθούς ανάλυσης. Με |z| πάνω από 3 μια τιμή είναι πιθανή έκτροπη τιμή. Όπου μια ομάδα έχει "
-               "δύο μέλη (δύο αναλύσεις ενός δείγματος, δύο δείγματα μιας θέσης), τα υπόλοιπά τους είναι ίσα και "
-               "αντίθετα: το ζεύγος είναι μία γραμμή.</p>\n");
+               "επίπεδό της: η απόκλισή της από τη μέση τιμή της ομάδας της, στην κλίμακα από την οποία ξεκίνησε "
+               "η τελευταία επανάληψη της ευσταθούς ανάλυσης στο επίπεδο αυτό. Μια τιμή είναι πιθανή έκτροπη τιμή "
+               "όπου το |z| της ξεπερνά το όριο του επιπέδου της: 3 όπου η κλίμακα στηρίζεται σε πολλές τιμές, "
+               "περισσότερο όπου στηρίζεται σε λίγες (κατανομή t του Student)");
+    bool first = true;
+    for (const sites::Level level : {sites::Level::analytical, sites::Level::sampling, sites::Level::geochemical}) {
+        const double limit = v_.residuals->limit(level);
+        if (!std::isfinite(limit)) continue;
+        out_.raw(first ? ". Όρια: " : " · ");
+        first = false;
+        out_.raw(level_words[static_cast<int>(level)]);
+        out_.raw(" ");
+        out_.figure(static_cast<float>(limit), uncertainty_digits);
+    }
+    out_.lines(". Όπου μια ομάδα έχει δύο μέλη (δύο αναλύσεις ενός δείγματος, δύο δείγματα μιας θέσης), τα "
+               "υπόλοιπά τους είναι ίσα και αντίθετα: το ζεύγος είναι μία γραμμή.</p>\n");
     if (items.empty()) {
         out_.lines("<p id=\"none\">Καμία πιθανή έκτροπη τιμή.</p>\n");
         return;

@@ -106,21 +106,18 @@ TEST(Residuals, PlantedOutlierIsListedAtItsLevel) {
 
 TEST(Residuals, FalseFlagsOnNormalStudiesStayNearTheNominalRate) {
     // 400 studies with no outlier for each design: the share of the listed
-    // items (a pair counted once) among those that could be listed, against
-    // the nominal rate 2 (1 - Phi(3)). Pairs, standardised by half their
-    // difference, and groups of five or more stay within 3 times it at 20
-    // sites. Two cases run higher, and the bounds say how far: the
-    // geochemical level of 8 sites, whose scale rests on 8 values (about
-    // 4.3 times), and groups of three, whose robust location leans away
-    // from a value far out and so lengthens its residual (3.6 to 4.5 times).
+    // items (a pair counted once) among those that could be listed stays
+    // within 3 times the nominal rate 2 (1 - Phi(3)) at every level, the
+    // site locations of 8 sites and groups of three included (residuals from
+    // a group's robust location, against 3 at every level, flagged up to
+    // 4.5 times the nominal rate there).
     const double nominal = std::erfc(3 / std::sqrt(2.0));
     const struct {
         Design design;
         double bound[3];  // in multiples of the nominal rate, per level
     } cases[] = {
-        {{8, 2, 2}, {3, 3, 5}},         {{20, 2, 2}, {3, 3, 3}}, {{20, 2, 2, true}, {3, 3, 3}},
-        {{20, 2, 5}, {3, 3, 3}},        {{20, 5, 2}, {3, 3, 3}}, {{8, 3, 3}, {5, 5, 5}},
-        {{20, 3, 3}, {5, 5, 3}},
+        {{8, 2, 2}, {3, 3, 3}},  {{20, 2, 2}, {3, 3, 3}}, {{20, 2, 2, true}, {3, 3, 3}}, {{20, 2, 5}, {3, 3, 3}},
+        {{20, 5, 2}, {3, 3, 3}}, {{8, 3, 3}, {3, 3, 3}},  {{20, 3, 3}, {3, 3, 3}},       {{8, 4, 4}, {3, 3, 3}},
     };
     auto v = std::make_unique<Variable>();
     for (const auto& c : cases) {
@@ -145,6 +142,25 @@ TEST(Residuals, FalseFlagsOnNormalStudiesStayNearTheNominalRate) {
                 << "level " << level << ": " << flags[level] << " of " << items[level];
         }
     }
+}
+
+TEST(Residuals, TheLimitOfALevelGrowsAsItsScaleRestsOnFewerValues) {
+    // Student's t quantiles of the two-sided tail 2 (1 - Phi(3)) = 0.0026998.
+    const struct {
+        double degrees_of_freedom, limit;
+    } cases[] = {{7, 4.52997}, {19, 3.44723}, {120, 3.06372}, {1e9, 3.0}};
+    for (const auto& c : cases) EXPECT_NEAR(sites::outlier_limit(c.degrees_of_freedom), c.limit, 1e-4);
+    EXPECT_TRUE(std::isnan(sites::outlier_limit(0)));
+
+    // The levels of 8 sites of 3 samples of 2 analyses: 24 pairs of
+    // analyses, 8 groups of 3 samples, the 8 sites.
+    auto v = std::make_unique<Variable>();
+    std::mt19937_64 random(11);
+    v->load(generated::normal_study(random, {8, 3, 2}, {}));
+    v->analyse();
+    EXPECT_DOUBLE_EQ(v->residuals.limit(Level::analytical), sites::outlier_limit(24));
+    EXPECT_DOUBLE_EQ(v->residuals.limit(Level::sampling), sites::outlier_limit(16));
+    EXPECT_DOUBLE_EQ(v->residuals.limit(Level::geochemical), sites::outlier_limit(7));
 }
 
 TEST(Spreads, OfSamplesAndAnalysesAgainstTheSiteMean) {
