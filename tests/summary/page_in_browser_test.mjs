@@ -33,7 +33,7 @@ import os from "node:os";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 import { Browser } from "./browser.mjs";
-import { havePoppler, pdfPageTexts, pdfPages, printToPdf, readWindow } from "./page_layout.mjs";
+import { havePoppler, pdfPageTexts, pdfPages, pdfWordsInTheRightMargin, printToPdf, readWindow } from "./page_layout.mjs";
 import { readNumberTable, referenceNumber } from "./page_numbers.mjs";
 import { checkPanel, checkScriptAgrees, hostileNames } from "./page_fitness.mjs";
 
@@ -966,6 +966,8 @@ try {
         const pdf = path.join(out, "results-page-example.pdf");
         printToPdf(chromium, url, pdf);
         check(pdfPages(pdf) <= 2, `${c.name}: printed on ${pdfPages(pdf)} pages`);
+        const cut = pdfWordsInTheRightMargin(pdf);
+        check(cut.length === 0, `${c.name}: printed into the right margin: ${cut.join(" ")}`);
       }
     } finally {
       fs.rmSync(dir, { recursive: true, force: true });
@@ -1014,6 +1016,8 @@ try {
         const pattern = new RegExp(words.map(escape).join("\\s+"));
         return !pages.some((text) => pattern.test(text));
       });
+      const cut = pdfWordsInTheRightMargin(pdf);
+      check(cut.length === 0, `60 variables: printed into the right margin: ${cut.slice(0, 10).join(" ")}`);
       check(rows.length === 60 && split.length === 0,
             `60 variables: ${rows.length} rows, not on one page of ${pages.length}: ${split.map((r) => r[1])}`);
     } finally {

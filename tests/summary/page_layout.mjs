@@ -68,6 +68,22 @@ export function pdfPages(pdf) {
   return Number(info.match(/^Pages:\s+(\d+)/m)[1]);
 }
 
+// The words of a PDF that reach into the right margin (a table wider than
+// the page): each page's words whose right edge lies within `margin` points
+// of the page's right edge or beyond it, as pdftotext places them.
+export function pdfWordsInTheRightMargin(pdf, margin = 20) {
+  const boxes = spawnSync("pdftotext", ["-bbox", pdf, "-"], { encoding: "utf8", maxBuffer: 1 << 28 }).stdout;
+  const found = [];
+  let width = Infinity;
+  for (const line of boxes.split("\n")) {
+    const page = line.match(/<page width="([\d.]+)"/);
+    if (page) width = Number(page[1]);
+    const word = line.match(/xMax="([\d.]+)"[^>]*>(.*)<\/word>/);
+    if (word && Number(word[1]) > width - margin) found.push(word[2]);
+  }
+  return found;
+}
+
 // The text of each page, laid out as printed.
 export function pdfPageTexts(pdf) {
   return Array.from({ length: pdfPages(pdf) }, (_, i) =>
