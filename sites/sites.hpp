@@ -5,7 +5,9 @@
 // concentration. Pure computation: no I/O.
 #pragma once
 
+#include <cstddef>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "analysis/anova.hpp"
@@ -118,6 +120,17 @@ struct Correlation {
     double p = 0;
     bool exact = false;
 };
+// The buffers of the correlations, kept between calls so that a run's
+// variables rank their sites without allocating once the buffers have grown.
+struct RankWork {
+    std::vector<double> xs, ys, rx, ry;
+    std::vector<std::pair<double, std::size_t>> order;
+    std::vector<double> mean, spread, rel;
+};
+// The ranks of v, 1 to n, ties taking their mean rank, into `ranks`
+// (resized); whether there were ties.
+bool mean_ranks(std::span<const double> v, std::vector<double>& ranks, RankWork& work);
+Correlation spearman(std::span<const double> x, std::span<const double> y, RankWork& work);
 Correlation spearman(std::span<const double> x, std::span<const double> y);
 
 // The significance level of the statements on the spreads.
@@ -135,6 +148,7 @@ struct Dependence {
     // at either level: the absolute uncertainty is the steadier figure.
     bool relative_falls() const;
 };
+Dependence dependence(std::span<const Spread> spreads, RankWork& work);
 Dependence dependence(std::span<const Spread> spreads);
 
 }  // namespace sites

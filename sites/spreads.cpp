@@ -64,25 +64,6 @@ void spreads(const analysis::Table& data, analysis::Design d, std::vector<Spread
 
 namespace {
 
-// Ranks 1 to n, ties their mean rank; whether there were ties.
-bool rank(const std::vector<double>& v, std::vector<double>& ranks) {
-    const std::size_t n = v.size();
-    std::vector<std::size_t> order(n);
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return v[a] < v[b]; });
-    ranks.assign(n, 0);
-    bool ties = false;
-    for (std::size_t first = 0; first < n;) {
-        std::size_t end = first + 1;
-        while (end < n && v[order[end]] == v[order[first]]) ++end;
-        if (end - first > 1) ties = true;
-        const double mean_rank = static_cast<double>(first + 1 + end) / 2;
-        for (std::size_t t = first; t < end; ++t) ranks[order[t]] = mean_rank;
-        first = end;
-    }
-    return ties;
-}
-
 // For each n up to exact_up_to, how many of the n! orderings give each sum
 // of squared rank differences D (0 to n(n^2 - 1)/3), counted once, when
 // first asked for.
@@ -124,8 +105,40 @@ double exact_p(int n, long long d) {
 
 }  // namespace
 
+// One sort of (value, place) pairs: the runs of equal values, and so their
+// mean ranks, are the same whatever order a run's members take.
+bool mean_ranks(std::span<const double> v, std::vector<double>& ranks, RankWork& work) {
+    const std::size_t n = v.size();
+    std::vector<std::pair<double, std::size_t>>& order = work.order;
+    order.resize(n);
+    for (std::size_t i = 0; i < n; ++i) order[i] = {v[i], i};
+    std::sort(order.begin(), order.end(),
+              [](const std::pair<double, std::size_t>& a, const std::pair<double, std::size_t>& b) {
+                  return a.first < b.first;
+              });
+    ranks.resize(n);
+    bool ties = false;
+    for (std::size_t first = 0; first < n;) {
+        std::size_t end = first + 1;
+        while (end < n && order[end].first == order[first].first) ++end;
+        if (end - first > 1) ties = true;
+        const double mean_rank = static_cast<double>(first + 1 + end) / 2;
+        for (std::size_t t = first; t < end; ++t) ranks[order[t].second] = mean_rank;
+        first = end;
+    }
+    return ties;
+}
+
 Correlation spearman(std::span<const double> x, std::span<const double> y) {
-    std::vector<double> xs, ys;
+    RankWork work;
+    return spearman(x, y, work);
+}
+
+Correlation spearman(std::span<const double> x, std::span<const double> y, RankWork& work) {
+    std::vector<double>& xs = work.xs;
+    std::vector<double>& ys = work.ys;
+    xs.clear();
+    ys.clear();
     const std::size_t size = std::min(x.size(), y.size());
     for (std::size_t i = 0; i < size; ++i) {
         if (std::isfinite(x[i]) && std::isfinite(y[i])) {
@@ -139,8 +152,9 @@ Correlation spearman(std::span<const double> x, std::span<const double> y) {
         c.rho = c.p = std::nan("");
         return c;
     }
-    std::vector<double> rx, ry;
-    const bool ties = rank(xs, rx) | rank(ys, ry);
+    std::vector<double>& rx = work.rx;
+    std::vector<double>& ry = work.ry;
+    const bool ties = mean_ranks(xs, rx, work) | mean_ranks(ys, ry, work);
     // Pearson's correlation of the ranks; with no ties the same as
     // 1 - 6 D / (n (n^2 - 1)).
     const ext mean = static_cast<ext>(c.n + 1) / 2;
@@ -189,7 +203,14 @@ bool Dependence::relative_falls() const {
 }
 
 Dependence dependence(std::span<const Spread> spreads) {
-    std::vector<double> mean, spread, rel;
+    RankWork work;
+    return dependence(spreads, work);
+}
+
+Dependence dependence(std::span<const Spread> spreads, RankWork& work) {
+    std::vector<double>& mean = work.mean;
+    std::vector<double>& spread = work.spread;
+    std::vector<double>& rel = work.rel;
     Dependence d;
     for (int level = 0; level < 2; ++level) {
         mean.clear();
@@ -201,8 +222,8 @@ Dependence dependence(std::span<const Spread> spreads) {
             spread.push_back(v);
             rel.push_back(relative(v, s.mean));
         }
-        d.absolute[level] = spearman(mean, spread);
-        d.relative[level] = spearman(mean, rel);
+        d.absolute[level] = spearman(mean, spread, work);
+        d.relative[level] = spearman(mean, rel, work);
     }
     return d;
 }

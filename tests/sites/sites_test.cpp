@@ -3,8 +3,11 @@
 // Spearman's rho and p against a computation apart from the program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -222,6 +225,65 @@ TEST(Spearman, LeavesOutWhatIsNoNumberAndNeedsThreePairs) {
     EXPECT_NEAR(left_out.p, 2.0 / 24, 1e-15);
     EXPECT_TRUE(std::isnan(sites::spearman(std::vector<double>{1, 2}, std::vector<double>{1, 2}).p));
     EXPECT_TRUE(std::isnan(sites::spearman(std::vector<double>{1, 2, 3}, std::vector<double>{5, 5, 5}).rho));
+}
+
+// The plain ranking: an index sort that keeps equal values in their order,
+// each run of equal values given its mean rank.
+bool plain_ranks(const std::vector<double>& v, std::vector<double>& ranks) {
+    const std::size_t n = v.size();
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return v[a] < v[b]; });
+    ranks.assign(n, 0);
+    bool ties = false;
+    for (std::size_t first = 0; first < n;) {
+        std::size_t end = first + 1;
+        while (end < n && v[order[end]] == v[order[first]]) ++end;
+        if (end - first > 1) ties = true;
+        for (std::size_t t = first; t < end; ++t) ranks[order[t]] = static_cast<double>(first + 1 + end) / 2;
+        first = end;
+    }
+    return ties;
+}
+
+TEST(Spearman, RanksAsThePlainIndexSortOnLargeSamples) {
+    // Samples with many ties (few distinct values, signed zeros) and without,
+    // ranked through one reused work space, shrinking and growing.
+    std::mt19937_64 random(20261215);
+    sites::RankWork work;
+    std::vector<double> ranks, expected;
+    for (int sample = 0; sample < 400; ++sample) {
+        const std::size_t n = 1 + random() % 3000;
+        const int distinct = sample % 4 == 0 ? 0 : 1 << (random() % 14);
+        std::vector<double> v(n);
+        for (double& x : v) {
+            x = distinct == 0 ? std::normal_distribution<double>(0, 1)(random)
+                              : static_cast<double>(static_cast<int>(random() % static_cast<unsigned>(distinct)) - distinct / 2);
+            if (x == 0 && random() % 2 == 0) x = -0.0;
+        }
+        const bool ties = sites::mean_ranks(v, ranks, work);
+        ASSERT_EQ(ties, plain_ranks(v, expected)) << sample;
+        ASSERT_EQ(ranks, expected) << sample;
+    }
+}
+
+TEST(Spearman, AReusedWorkSpaceGivesTheSameCorrelations) {
+    std::mt19937_64 random(7);
+    sites::RankWork work;
+    for (int sample = 0; sample < 200; ++sample) {
+        const std::size_t n = 3 + random() % 1600;
+        std::vector<double> x(n), y(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            x[i] = std::floor(std::normal_distribution<double>(0, 20)(random));
+            y[i] = x[i] * 0.3 + std::normal_distribution<double>(0, 5)(random);
+            if (random() % 50 == 0) y[i] = std::nan("");
+        }
+        const sites::Correlation fresh = sites::spearman(x, y), reused = sites::spearman(x, y, work);
+        EXPECT_EQ(fresh.n, reused.n);
+        EXPECT_EQ(fresh.rho, reused.rho);
+        EXPECT_EQ(fresh.p, reused.p);
+        EXPECT_EQ(fresh.exact, reused.exact);
+    }
 }
 
 }  // namespace
