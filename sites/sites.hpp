@@ -6,8 +6,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
-#include <utility>
 #include <vector>
 
 #include "analysis/anova.hpp"
@@ -123,12 +123,17 @@ struct Correlation {
 // The buffers of the correlations, kept between calls so that a run's
 // variables rank their sites without allocating once the buffers have grown.
 struct RankWork {
+    // A value as an unsigned key in the values' order, and its place.
+    struct Keyed {
+        std::uint64_t key;
+        std::uint32_t place;
+    };
     std::vector<double> xs, ys, rx, ry;
-    std::vector<std::pair<double, std::size_t>> order;
-    std::vector<double> mean, spread, rel;
+    std::vector<Keyed> order, sorted;
+    std::vector<double> mean, spread, rel, mean_rank;
 };
-// The ranks of v, 1 to n, ties taking their mean rank, into `ranks`
-// (resized); whether there were ties.
+// The ranks of v (numbers, no NaN), 1 to n, ties taking their mean rank,
+// into `ranks` (resized); whether there were ties.
 bool mean_ranks(std::span<const double> v, std::vector<double>& ranks, RankWork& work);
 Correlation spearman(std::span<const double> x, std::span<const double> y, RankWork& work);
 Correlation spearman(std::span<const double> x, std::span<const double> y);

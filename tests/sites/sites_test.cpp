@@ -10,6 +10,7 @@
 #include <numeric>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/anova.hpp"
@@ -264,6 +265,42 @@ TEST(Spearman, RanksAsThePlainIndexSortOnLargeSamples) {
         const bool ties = sites::mean_ranks(v, ranks, work);
         ASSERT_EQ(ties, plain_ranks(v, expected)) << sample;
         ASSERT_EQ(ranks, expected) << sample;
+    }
+}
+
+TEST(Spearman, TheSpreadsCorrelationsAreThoseOfEachPairOfColumns) {
+    // The means ranked once for the four correlations where every pair is
+    // whole; sites with a mean or a spread that is no number (or a mean of
+    // 0, no relative spread) leave pairs out and take the general way.
+    const double nan = std::nan("");
+    std::mt19937_64 random(11);
+    sites::RankWork work;
+    for (int sample = 0; sample < 300; ++sample) {
+        std::vector<sites::Spread> spreads(random() % 400);
+        const int gaps = sample % 3;
+        for (sites::Spread& s : spreads) {
+            s.mean = std::floor(std::normal_distribution<double>(50, sample % 2 == 0 ? 3 : 30)(random));
+            s.sample = std::fabs(std::normal_distribution<double>(0, 1 + s.mean / 20)(random));
+            s.analytical = std::floor(std::fabs(std::normal_distribution<double>(0, 4)(random)));
+            if (gaps > 0 && random() % 40 == 0) s.mean = gaps == 1 ? nan : 0;
+            if (gaps > 1 && random() % 40 == 0) s.sample = nan;
+        }
+        const sites::Dependence d = sites::dependence(spreads, work);
+        for (int level = 0; level < 2; ++level) {
+            std::vector<double> mean, spread, rel;
+            for (const sites::Spread& s : spreads) {
+                mean.push_back(s.mean);
+                spread.push_back(level == 0 ? s.sample : s.analytical);
+                rel.push_back(sites::relative(spread.back(), s.mean));
+            }
+            for (const auto& [got, y] : {std::pair{d.absolute[level], spread}, std::pair{d.relative[level], rel}}) {
+                const sites::Correlation want = sites::spearman(mean, y);
+                ASSERT_EQ(got.n, want.n) << sample << " " << level;
+                ASSERT_TRUE(got.rho == want.rho || (std::isnan(got.rho) && std::isnan(want.rho))) << sample;
+                ASSERT_TRUE(got.p == want.p || (std::isnan(got.p) && std::isnan(want.p))) << sample;
+                ASSERT_EQ(got.exact, want.exact) << sample;
+            }
+        }
     }
 }
 
