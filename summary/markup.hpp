@@ -39,6 +39,9 @@ public:
 
     void raw(std::string_view bytes) { to_.put(bytes, where_); }
     void raw(char c) { to_.put(c, where_); }
+    // Room for n bytes (a few dozen) to be filled, then the bytes filled.
+    char* room(std::size_t n) { return to_.reserve(n, where_); }
+    void commit(std::size_t n) { to_.commit(n); }
     // Text whose line feeds become CR LF.
     void lines(std::string_view text);
     void end_line() { raw("\r\n"); }

@@ -141,7 +141,7 @@ constexpr double left = 58, top = 10, plot_height = 210, bottom = 44;
 
 // One path element of many marks, each "M x y" to a tenth of a pixel and
 // the rest that draws it from there ("h0", a dot where the path's stroke has
-// round caps); gathered in a buffer and written in pieces. The element is
+// round caps), written straight into the page's buffer. The element is
 // opened with its first mark: a path without one is not written.
 class PathData {
 public:
@@ -152,37 +152,31 @@ public:
     }
     // A mark whose x is written already.
     void mark(std::string_view x, double y, std::string_view rest) {
-        if (len_ + x.size() + 12 + 2 + rest.size() > sizeof buf_) flush();
         if (!opened_) {
             out_.raw(opening_);
             opened_ = true;
         }
-        buf_[len_++] = 'M';
-        std::memcpy(buf_ + len_, x.data(), x.size());
-        len_ += x.size();
-        buf_[len_++] = ' ';
-        len_ += static_cast<std::size_t>(render_tenths(buf_ + len_, y));
-        std::memcpy(buf_ + len_, rest.data(), rest.size());
-        len_ += rest.size();
+        char* const start = out_.room(1 + x.size() + 1 + 11 + rest.size());
+        char* p = start;
+        *p++ = 'M';
+        std::memcpy(p, x.data(), x.size());
+        p += x.size();
+        *p++ = ' ';
+        p += render_tenths(p, y);
+        std::memcpy(p, rest.data(), rest.size());
+        p += rest.size();
+        out_.commit(static_cast<std::size_t>(p - start));
     }
     // Ends the element, if a mark opened it.
     void close() {
-        flush();
         if (opened_) out_.raw("\"/>");
         opened_ = false;
     }
 
 private:
-    void flush() {
-        out_.raw(std::string_view(buf_, len_));
-        len_ = 0;
-    }
-
     Out& out_;
     std::string_view opening_;
     bool opened_ = false;
-    std::size_t len_ = 0;
-    char buf_[4096];
 };
 
 // "h" and a length to a tenth of a pixel: the rest of a horizontal mark.
@@ -220,7 +214,7 @@ void y_axis(Out& out, const Axis& y, double x0, double x1, std::string_view titl
 void value_text(Out& out, float v) { out.figure(v, shortest); }
 
 // The lines of a set of values, "4–7" where they follow one another.
-void lines_text(Out& out, std::vector<int> lines) {
+void lines_text(Out& out, std::vector<int>& lines) {
     std::sort(lines.begin(), lines.end());
     lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
     for (std::size_t i = 0; i < lines.size();) {
@@ -259,12 +253,14 @@ private:
     void spreads_chart(bool relative, const Axis& x, std::span<const Place> places);
     void factors_part();
     void site_label(int i) { value_text(out_, v_.refs[static_cast<std::size_t>(i)].number); }
-    std::vector<int> lines_of(const sites::Item& it) const;
+    // Adds the data file's lines of an item's values to `lines`.
+    void lines_of(const sites::Item& it, std::vector<int>& lines) const;
     void values_of(const sites::Item& it);
 
     Out& out_;
     const VariableView& v_;
     const analysis::Design d_;
+    std::vector<int> lines_;  // an outlier's lines, reused row by row
 };
 
 void Writer::page() {
@@ -466,9 +462,8 @@ void Writer::sites_chart() {
     out_.lines("</svg></div>\n");
 }
 
-std::vector<int> Writer::lines_of(const sites::Item& it) const {
+void Writer::lines_of(const sites::Item& it, std::vector<int>& lines) const {
     const SiteRef& ref = v_.refs[static_cast<std::size_t>(it.site)];
-    std::vector<int> lines;
     for (int j = 0; j < d_.nbatch; ++j) {
         if (it.sample >= 0 && j != it.sample) continue;
         for (int k = 0; k < analyses_of(d_, j); ++k) {
@@ -476,7 +471,6 @@ std::vector<int> Writer::lines_of(const sites::Item& it) const {
             lines.push_back(ref.line[j][k]);
         }
     }
-    return lines;
 }
 
 void Writer::values_of(const sites::Item& it) {
@@ -519,13 +513,14 @@ void Writer::outlier_table() {
             site_label(1);
         }
         out_.raw("</td><td>");
-        std::vector<int> lines = lines_of(it);
+        lines_.clear();
+        lines_of(it, lines_);
         if (it.level == sites::Level::geochemical && it.pair && d_.nlabs > 1) {
             sites::Item other = it;
             other.site = 1;
-            for (const int l : lines_of(other)) lines.push_back(l);
+            lines_of(other, lines_);
         }
-        lines_text(out_, lines);
+        lines_text(out_, lines_);
         out_.raw("</td><td class=\"t\">");
         out_.raw(level_words[static_cast<int>(it.level)]);
         out_.raw("</td><td class=\"t\">");
