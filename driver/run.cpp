@@ -137,6 +137,7 @@ Done analyse(File& datafile, std::u32string_view data_file_name, float cf, float
     File results;
     results.open("resultsX.txt");
     File variable, shares;
+    File variable_page;  // each variable's page in turn
     intake::VariableNames names;
     page.start(data_file_name, nsample, cf, cl, settings.resamples);
     page.design(site.nbatch, site.nreps);
@@ -197,7 +198,7 @@ Done analyse(File& datafile, std::u32string_view data_file_name, float cf, float
                                             design,         last_passes, robust.eu_rel,     cf,
                                             cl,             nlabs,  site, lost ? &gaps : nullptr,  a2,
                                             ncol};
-            page.add_sites(write_variable_page(analysed, factors));
+            page.add_sites(write_variable_page(analysed, factors, variable_page));
         }
         variable.close();
         shares.close();

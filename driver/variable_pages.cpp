@@ -17,14 +17,16 @@ sites::Residuals residuals;
 std::vector<sites::Spread> spreads;
 intake::SiteOrigin origins[analysis::mlabs];
 std::vector<summary::SiteRef> refs;
+sites::RankWork ranking;
 
 }  // namespace
 
-summary::SitesSummary write_variable_page(const AnalysedVariable& v, const intervals::Factors& factors) {
+summary::SitesSummary write_variable_page(const AnalysedVariable& v, const intervals::Factors& factors,
+                                          records::File& page) {
     const analysis::Design d = v.design;
     residuals.compute(v.data, d, v.last);
     sites::spreads(v.data, d, spreads);
-    const sites::Dependence dependence = sites::dependence(spreads);
+    const sites::Dependence dependence = sites::dependence(spreads, ranking);
 
     // A data row r (from 0) stands on line r + 2, below the header line;
     // a site's number is that of its first row.
@@ -44,7 +46,6 @@ summary::SitesSummary write_variable_page(const AnalysedVariable& v, const inter
                                      &v.data,     &v.last,         &residuals, spreads,
                                      dependence,  refs,            v.eu_rel,  v.cf,
                                      v.cl,        &factors};
-    records::File page;
     page.open_replacing(name, summary::variable_page_temporary(v.names.namex_text()));
     summary::write_variable_page(page, view);
     outputs::put_in_place(page, name);

@@ -10,6 +10,7 @@
 #include "intake/data_file.hpp"
 #include "intake/work_files.hpp"
 #include "intervals/factors.hpp"
+#include "records/channel.hpp"
 #include "summary/figures.hpp"
 
 namespace driver {
@@ -34,8 +35,10 @@ struct AnalysedVariable {
     int site_column;
 };
 
-// Writes the variable's page, with its uncertainty factors; returns what
-// its row of the results page shows of it.
-summary::SitesSummary write_variable_page(const AnalysedVariable& v, const intervals::Factors& factors);
+// Writes the variable's page, with its uncertainty factors, through `page`,
+// a closed file that the run keeps for all its pages so that their buffers
+// are made once; returns what its row of the results page shows of it.
+summary::SitesSummary write_variable_page(const AnalysedVariable& v, const intervals::Factors& factors,
+                                          records::File& page);
 
 }  // namespace driver

@@ -5,6 +5,8 @@
 // concentration. Pure computation: no I/O.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -133,6 +135,22 @@ struct Correlation {
     double p = 0;
     bool exact = false;
 };
+// The buffers of the correlations, kept between calls so that a run's
+// variables rank their sites without allocating once the buffers have grown.
+struct RankWork {
+    // A value as an unsigned key in the values' order, and its place.
+    struct Keyed {
+        std::uint64_t key;
+        std::uint32_t place;
+    };
+    std::vector<double> xs, ys, rx, ry;
+    std::vector<Keyed> order, sorted;
+    std::vector<double> mean, spread, rel, mean_rank;
+};
+// The ranks of v (numbers, no NaN), 1 to n, ties taking their mean rank,
+// into `ranks` (resized); whether there were ties.
+bool mean_ranks(std::span<const double> v, std::vector<double>& ranks, RankWork& work);
+Correlation spearman(std::span<const double> x, std::span<const double> y, RankWork& work);
 Correlation spearman(std::span<const double> x, std::span<const double> y);
 
 // The significance level of the statements on the spreads.
@@ -150,6 +168,7 @@ struct Dependence {
     // at either level: the absolute uncertainty is the steadier figure.
     bool relative_falls() const;
 };
+Dependence dependence(std::span<const Spread> spreads, RankWork& work);
 Dependence dependence(std::span<const Spread> spreads);
 
 }  // namespace sites

@@ -2,6 +2,7 @@
 // correlation with its p.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <numeric>
@@ -64,25 +65,6 @@ void spreads(const analysis::Table& data, analysis::Design d, std::vector<Spread
 
 namespace {
 
-// Ranks 1 to n, ties their mean rank; whether there were ties.
-bool rank(const std::vector<double>& v, std::vector<double>& ranks) {
-    const std::size_t n = v.size();
-    std::vector<std::size_t> order(n);
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return v[a] < v[b]; });
-    ranks.assign(n, 0);
-    bool ties = false;
-    for (std::size_t first = 0; first < n;) {
-        std::size_t end = first + 1;
-        while (end < n && v[order[end]] == v[order[first]]) ++end;
-        if (end - first > 1) ties = true;
-        const double mean_rank = static_cast<double>(first + 1 + end) / 2;
-        for (std::size_t t = first; t < end; ++t) ranks[order[t]] = mean_rank;
-        first = end;
-    }
-    return ties;
-}
-
 // For each n up to exact_up_to, how many of the n! orderings give each sum
 // of squared rank differences D (0 to n(n^2 - 1)/3), counted once, when
 // first asked for.
@@ -124,23 +106,54 @@ double exact_p(int n, long long d) {
 
 }  // namespace
 
-Correlation spearman(std::span<const double> x, std::span<const double> y) {
-    std::vector<double> xs, ys;
-    const std::size_t size = std::min(x.size(), y.size());
-    for (std::size_t i = 0; i < size; ++i) {
-        if (std::isfinite(x[i]) && std::isfinite(y[i])) {
-            xs.push_back(x[i]);
-            ys.push_back(y[i]);
+// The values as keys whose unsigned order is the values' order (0 and -0
+// one key), sorted by their bytes from the lowest (a byte that every key
+// shares is skipped): equal values, and only they, have equal keys, so that
+// each run of equal keys takes its mean rank.
+bool mean_ranks(std::span<const double> v, std::vector<double>& ranks, RankWork& work) {
+    const std::size_t n = v.size();
+    std::vector<RankWork::Keyed>& order = work.order;
+    std::vector<RankWork::Keyed>& other = work.sorted;
+    order.resize(n);
+    other.resize(n);
+    std::uint32_t counts[8][256] = {};
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto bits = std::bit_cast<std::uint64_t>(v[i] + 0.0);
+        const std::uint64_t key = bits >> 63 != 0 ? ~bits : bits | std::uint64_t{1} << 63;
+        order[i] = {key, static_cast<std::uint32_t>(i)};
+        for (int b = 0; b < 8; ++b) ++counts[b][(key >> (8 * b)) & 255];
+    }
+    for (int b = 0; b < 8; ++b) {
+        std::uint32_t* count = counts[b];
+        if (n == 0 || count[(order[0].key >> (8 * b)) & 255] == n) continue;
+        std::uint32_t start = 0;
+        for (int d = 0; d < 256; ++d) {
+            const std::uint32_t c = count[d];
+            count[d] = start;
+            start += c;
         }
+        for (const RankWork::Keyed& k : order) other[count[(k.key >> (8 * b)) & 255]++] = k;
+        order.swap(other);
     }
+    ranks.resize(n);
+    bool ties = false;
+    for (std::size_t first = 0; first < n;) {
+        std::size_t end = first + 1;
+        while (end < n && order[end].key == order[first].key) ++end;
+        if (end - first > 1) ties = true;
+        const double mean_rank = static_cast<double>(first + 1 + end) / 2;
+        for (std::size_t t = first; t < end; ++t) ranks[order[t].place] = mean_rank;
+        first = end;
+    }
+    return ties;
+}
+
+namespace {
+
+// Spearman's rho of n pairs (3 or more) from their ranks, and its p.
+Correlation of_ranks(int n, const std::vector<double>& rx, const std::vector<double>& ry, bool ties) {
     Correlation c;
-    c.n = static_cast<int>(xs.size());
-    if (c.n < 3) {
-        c.rho = c.p = std::nan("");
-        return c;
-    }
-    std::vector<double> rx, ry;
-    const bool ties = rank(xs, rx) | rank(ys, ry);
+    c.n = n;
     // Pearson's correlation of the ranks; with no ties the same as
     // 1 - 6 D / (n (n^2 - 1)).
     const ext mean = static_cast<ext>(c.n + 1) / 2;
@@ -174,6 +187,41 @@ Correlation spearman(std::span<const double> x, std::span<const double> y) {
     return c;
 }
 
+bool all_numbers(const std::vector<double>& v) {
+    return std::all_of(v.begin(), v.end(), [](double x) { return std::isfinite(x); });
+}
+
+}  // namespace
+
+Correlation spearman(std::span<const double> x, std::span<const double> y) {
+    RankWork work;
+    return spearman(x, y, work);
+}
+
+Correlation spearman(std::span<const double> x, std::span<const double> y, RankWork& work) {
+    std::vector<double>& xs = work.xs;
+    std::vector<double>& ys = work.ys;
+    xs.clear();
+    ys.clear();
+    const std::size_t size = std::min(x.size(), y.size());
+    for (std::size_t i = 0; i < size; ++i) {
+        if (std::isfinite(x[i]) && std::isfinite(y[i])) {
+            xs.push_back(x[i]);
+            ys.push_back(y[i]);
+        }
+    }
+    const int n = static_cast<int>(xs.size());
+    if (n < 3) {
+        Correlation c;
+        c.n = n;
+        c.rho = c.p = std::nan("");
+        return c;
+    }
+    const bool ties = mean_ranks(xs, work.rx, work) | mean_ranks(ys, work.ry, work);
+    return of_ranks(n, work.rx, work.ry, ties);
+}
+
+
 bool Dependence::grows() const {
     for (const Correlation& c : absolute) {
         if (c.rho > 0 && c.p < significance) return true;
@@ -189,20 +237,38 @@ bool Dependence::relative_falls() const {
 }
 
 Dependence dependence(std::span<const Spread> spreads) {
-    std::vector<double> mean, spread, rel;
+    RankWork work;
+    return dependence(spreads, work);
+}
+
+// The site means are the first member of every pair: where all of them and
+// all of a spread are numbers, no pair is left out and the means' ranks,
+// made once, serve each correlation.
+Dependence dependence(std::span<const Spread> spreads, RankWork& work) {
+    std::vector<double>& mean = work.mean;
+    std::vector<double>& spread = work.spread;
+    std::vector<double>& rel = work.rel;
+    mean.clear();
+    for (const Spread& s : spreads) mean.push_back(s.mean);
+    const int n = static_cast<int>(mean.size());
+    const bool means_ranked = n >= 3 && all_numbers(mean);
+    const bool mean_ties = means_ranked && mean_ranks(mean, work.mean_rank, work);
+    const auto correlation = [&](const std::vector<double>& y) {
+        if (!means_ranked || !all_numbers(y)) return spearman(mean, y, work);
+        const bool ties = mean_ranks(y, work.ry, work);
+        return of_ranks(n, work.mean_rank, work.ry, mean_ties || ties);
+    };
     Dependence d;
     for (int level = 0; level < 2; ++level) {
-        mean.clear();
         spread.clear();
         rel.clear();
         for (const Spread& s : spreads) {
             const double v = level == 0 ? s.sample : s.analytical;
-            mean.push_back(s.mean);
             spread.push_back(v);
             rel.push_back(relative(v, s.mean));
         }
-        d.absolute[level] = spearman(mean, spread);
-        d.relative[level] = spearman(mean, rel);
+        d.absolute[level] = correlation(spread);
+        d.relative[level] = correlation(rel);
     }
     return d;
 }

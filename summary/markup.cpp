@@ -1,5 +1,6 @@
 #include "summary/markup.hpp"
 
+#include <cstdint>
 #include <cstring>
 
 #include "records/greek.hpp"
@@ -59,6 +60,37 @@ int render_decimal(char* out, long long n, int exponent) {
 int render_pixels(char* out, double x) {
     const auto hundredths = static_cast<long long>(x * 100 + 0.5);
     return render_decimal(out, hundredths, -2);
+}
+
+int render_tenths(char* out, double x) {
+    // The digits of the whole part two at a time, from the end.
+    static constexpr char pairs[] =
+        "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+        "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+    const auto tenths = static_cast<unsigned long long>(x * 10 + 0.5);
+    const auto tenth = static_cast<unsigned>(tenths % 10);
+    auto whole = static_cast<std::uint32_t>(tenths / 10);
+    char digits[12];
+    char* end = digits + sizeof digits;
+    char* p = end;
+    while (whole >= 100) {
+        const std::uint32_t pair = whole % 100;
+        whole /= 100;
+        *--p = pairs[2 * pair + 1];
+        *--p = pairs[2 * pair];
+    }
+    if (whole >= 10) {
+        *--p = pairs[2 * whole + 1];
+        *--p = pairs[2 * whole];
+    } else {
+        *--p = static_cast<char>('0' + whole);
+    }
+    const auto len = static_cast<int>(end - p);
+    std::memcpy(out, p, static_cast<std::size_t>(len));
+    if (tenth == 0) return len;
+    out[len] = '.';
+    out[len + 1] = static_cast<char>('0' + tenth);
+    return len + 2;
 }
 
 void Out::lines(std::string_view text) {

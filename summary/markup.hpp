@@ -22,6 +22,11 @@ int render_number(char* out, float v, int decimals);
 // decimals, without trailing zeros after the point. Returns the length.
 int render_pixels(char* out, double x);
 
+// Writes a coordinate (0 or more, below 10^9) rounded to a tenth, without a
+// trailing ".0": the same text as render_decimal of the tenths at exponent
+// -1, for the many marks of a chart. Returns the length (at most 11).
+int render_tenths(char* out, double x);
+
 // The decimal form of n x 10^exponent (n >= 0), without trailing zeros after
 // the point. Returns the length; out must hold 48 bytes.
 int render_decimal(char* out, long long n, int exponent);
@@ -34,6 +39,9 @@ public:
 
     void raw(std::string_view bytes) { to_.put(bytes, where_); }
     void raw(char c) { to_.put(c, where_); }
+    // Room for n bytes (a few dozen) to be filled, then the bytes filled.
+    char* room(std::size_t n) { return to_.reserve(n, where_); }
+    void commit(std::size_t n) { to_.commit(n); }
     // Text whose line feeds become CR LF.
     void lines(std::string_view text);
     void end_line() { raw("\r\n"); }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <span>
 #include <vector>
 
 #include "records/greek.hpp"
@@ -73,6 +75,7 @@ svg text{fill:#1a1a1a}
 .gl{stroke:#e4e4e4;stroke-width:1}
 .v{fill:#0072B2}
 .v.c{fill:#fff;stroke:#D55E00;stroke-width:1.6}
+.vp{fill:none;stroke:#0072B2;stroke-width:5;stroke-linecap:round}
 .sl{stroke:#E69F00;stroke-width:2}
 .sl.c{stroke:#D55E00;stroke-dasharray:2 1}
 .lo{stroke:#000;stroke-width:1.5}
@@ -136,6 +139,52 @@ struct Axis {
 
 constexpr double left = 58, top = 10, plot_height = 210, bottom = 44;
 
+// One path element of many marks, each "M x y" to a tenth of a pixel and
+// the rest that draws it from there ("h0", a dot where the path's stroke has
+// round caps), written straight into the page's buffer. The element is
+// opened with its first mark: a path without one is not written.
+class PathData {
+public:
+    PathData(Out& out, std::string_view opening) : out_(out), opening_(opening) {}
+    void mark(double x, double y, std::string_view rest) {
+        char text[12];
+        mark(std::string_view(text, static_cast<std::size_t>(render_tenths(text, x))), y, rest);
+    }
+    // A mark whose x is written already.
+    void mark(std::string_view x, double y, std::string_view rest) {
+        if (!opened_) {
+            out_.raw(opening_);
+            opened_ = true;
+        }
+        char* const start = out_.room(1 + x.size() + 1 + 11 + rest.size());
+        char* p = start;
+        *p++ = 'M';
+        std::memcpy(p, x.data(), x.size());
+        p += x.size();
+        *p++ = ' ';
+        p += render_tenths(p, y);
+        std::memcpy(p, rest.data(), rest.size());
+        p += rest.size();
+        out_.commit(static_cast<std::size_t>(p - start));
+    }
+    // Ends the element, if a mark opened it.
+    void close() {
+        if (opened_) out_.raw("\"/>");
+        opened_ = false;
+    }
+
+private:
+    Out& out_;
+    std::string_view opening_;
+    bool opened_ = false;
+};
+
+// "h" and a length to a tenth of a pixel: the rest of a horizontal mark.
+std::string across(double length) {
+    char text[16] = "h";
+    return std::string(text, static_cast<std::size_t>(1 + render_tenths(text + 1, length)));
+}
+
 // The y axis with its grid lines from x0 to x1, and its title.
 void y_axis(Out& out, const Axis& y, double x0, double x1, std::string_view title) {
     for (long long k = y.first; k <= y.last; ++k) {
@@ -165,7 +214,7 @@ void y_axis(Out& out, const Axis& y, double x0, double x1, std::string_view titl
 void value_text(Out& out, float v) { out.figure(v, shortest); }
 
 // The lines of a set of values, "4–7" where they follow one another.
-void lines_text(Out& out, std::vector<int> lines) {
+void lines_text(Out& out, std::vector<int>& lines) {
     std::sort(lines.begin(), lines.end());
     lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
     for (std::size_t i = 0; i < lines.size();) {
@@ -195,15 +244,23 @@ private:
     void sites_chart();
     void outlier_table();
     void spreads_part();
-    void spreads_chart(bool relative);
+    // A coordinate's text, as render_tenths writes it.
+    struct Place {
+        char text[12];
+        unsigned char length = 0;
+    };
+    Axis site_means(std::vector<Place>& places) const;
+    void spreads_chart(bool relative, const Axis& x, std::span<const Place> places);
     void factors_part();
     void site_label(int i) { value_text(out_, v_.refs[static_cast<std::size_t>(i)].number); }
-    std::vector<int> lines_of(const sites::Item& it) const;
+    // Adds the data file's lines of an item's values to `lines`.
+    void lines_of(const sites::Item& it, std::vector<int>& lines) const;
     void values_of(const sites::Item& it);
 
     Out& out_;
     const VariableView& v_;
     const analysis::Design d_;
+    std::vector<int> lines_;  // an outlier's lines, reused row by row
 };
 
 void Writer::page() {
@@ -345,6 +402,8 @@ void Writer::sites_chart() {
         value_text(out_, static_cast<float>(band_hi));
         out_.lines("</title></rect>\n");
     }
+    const double sample_width = slot * 0.8 / d_.nbatch;
+    const std::string sample_line = across(sample_width * 0.9), site_line = across(slot * 0.9);
     for (std::size_t s = 0; s < drawn.size(); ++s) {
         const int i = drawn[s];
         const double x0 = left + static_cast<double>(s) * slot;
@@ -354,39 +413,43 @@ void Writer::sites_chart() {
         out_.raw("\"><title>θέση ");
         site_label(i);
         out_.raw("</title>");
-        const double sample_width = slot * 0.8 / d_.nbatch;
-        for (int j = 0; j < d_.nbatch; ++j) {
-            const double sx = x0 + slot * 0.1 + sample_width * (j + 0.5);
-            const float location = v_.last->batch[i][j];
-            if (std::isfinite(location)) {
-                out_.raw(r.sampling_clipped(i, j) ? "<path class=\"sl c\" d=\"M" : "<path class=\"sl\" d=\"M");
-                out_.pixels(sx - sample_width * 0.45);
-                out_.raw(' ');
-                out_.pixels(y.at(location, top + plot_height, top));
-                out_.raw('h');
-                out_.pixels(sample_width * 0.9);
-                out_.raw("\"/>");
+        // The sample lines under the values and the site's line above them;
+        // the winsorised ones each an element of its own.
+        const auto sample_x = [&](int j) { return x0 + slot * 0.1 + sample_width * (j + 0.5); };
+        for (const bool clipped : {false, true}) {
+            PathData lines(out_, clipped ? "<path class=\"sl c\" d=\"" : "<path class=\"sl\" d=\"");
+            for (int j = 0; j < d_.nbatch; ++j) {
+                const float location = v_.last->batch[i][j];
+                if (!std::isfinite(location) || r.sampling_clipped(i, j) != clipped) continue;
+                lines.mark(sample_x(j) - sample_width * 0.45, y.at(location, top + plot_height, top), sample_line);
+                if (clipped) lines.close();
             }
+            lines.close();
+        }
+        PathData values(out_, "<path class=\"vp\" d=\"");
+        for (int j = 0; j < d_.nbatch; ++j)
             for (int k = 0; k < analyses_of(d_, j); ++k) {
-                const float x = (*v_.data)[i][j][k];
-                if (!std::isfinite(x)) continue;
-                const bool clipped = r.at_analytical(j) && r.analytical_clipped(i, j, k);
-                out_.raw(clipped ? "<circle class=\"v c\" cx=\"" : "<circle class=\"v\" cx=\"");
-                out_.pixels(sx);
+                const float x = data[i][j][k];
+                if (std::isfinite(x) && !(r.at_analytical(j) && r.analytical_clipped(i, j, k)))
+                    values.mark(sample_x(j), y.at(x, top + plot_height, top), "h0");
+            }
+        values.close();
+        for (int j = 0; j < d_.nbatch; ++j)
+            for (int k = 0; k < analyses_of(d_, j); ++k) {
+                const float x = data[i][j][k];
+                if (!std::isfinite(x) || !(r.at_analytical(j) && r.analytical_clipped(i, j, k))) continue;
+                char text[16];
+                out_.raw("<circle class=\"v c\" cx=\"");
+                out_.raw(std::string_view(text, static_cast<std::size_t>(render_tenths(text, sample_x(j)))));
                 out_.raw("\" cy=\"");
-                out_.pixels(y.at(x, top + plot_height, top));
+                out_.raw(std::string_view(text, static_cast<std::size_t>(render_tenths(text, y.at(x, top + plot_height, top)))));
                 out_.raw("\" r=\"2.5\"/>");
             }
-        }
         const float site = v_.last->labs[i];
         if (std::isfinite(site)) {
-            out_.raw(r.geochemical_clipped(i) ? "<path class=\"lo c\" d=\"M" : "<path class=\"lo\" d=\"M");
-            out_.pixels(x0 + slot * 0.05);
-            out_.raw(' ');
-            out_.pixels(y.at(site, top + plot_height, top));
-            out_.raw('h');
-            out_.pixels(slot * 0.9);
-            out_.raw("\"/>");
+            PathData line(out_, r.geochemical_clipped(i) ? "<path class=\"lo c\" d=\"" : "<path class=\"lo\" d=\"");
+            line.mark(x0 + slot * 0.05, y.at(site, top + plot_height, top), site_line);
+            line.close();
         }
         out_.raw("<text transform=\"translate(");
         out_.pixels(mid + 3);
@@ -399,9 +462,8 @@ void Writer::sites_chart() {
     out_.lines("</svg></div>\n");
 }
 
-std::vector<int> Writer::lines_of(const sites::Item& it) const {
+void Writer::lines_of(const sites::Item& it, std::vector<int>& lines) const {
     const SiteRef& ref = v_.refs[static_cast<std::size_t>(it.site)];
-    std::vector<int> lines;
     for (int j = 0; j < d_.nbatch; ++j) {
         if (it.sample >= 0 && j != it.sample) continue;
         for (int k = 0; k < analyses_of(d_, j); ++k) {
@@ -409,7 +471,6 @@ std::vector<int> Writer::lines_of(const sites::Item& it) const {
             lines.push_back(ref.line[j][k]);
         }
     }
-    return lines;
 }
 
 void Writer::values_of(const sites::Item& it) {
@@ -464,13 +525,14 @@ void Writer::outlier_table() {
             site_label(1);
         }
         out_.raw("</td><td>");
-        std::vector<int> lines = lines_of(it);
+        lines_.clear();
+        lines_of(it, lines_);
         if (it.level == sites::Level::geochemical && it.pair && d_.nlabs > 1) {
             sites::Item other = it;
             other.site = 1;
-            for (const int l : lines_of(other)) lines.push_back(l);
+            lines_of(other, lines_);
         }
-        lines_text(out_, lines);
+        lines_text(out_, lines_);
         out_.raw("</td><td class=\"t\">");
         out_.raw(level_words[static_cast<int>(it.level)]);
         out_.raw("</td><td class=\"t\">");
@@ -518,23 +580,42 @@ void Writer::outlier_table() {
     out_.lines("</tbody>\n</table></div>\n");
 }
 
-void Writer::spreads_chart(bool relative) {
-    constexpr double width = 380, right = 10;
-    double xlo = std::numeric_limits<double>::infinity(), xhi = -xlo, yhi = 0;
+constexpr double spreads_width = 380, spreads_right = 10;
+
+// The site means' axis of both spreads charts, and each site's place on it
+// as the charts' path data writes it (once for the four series).
+Axis Writer::site_means(std::vector<Place>& places) const {
+    double xlo = std::numeric_limits<double>::infinity(), xhi = -xlo;
+    for (const sites::Spread& s : v_.spreads) {
+        if (!std::isfinite(s.mean)) continue;
+        xlo = std::min(xlo, s.mean);
+        xhi = std::max(xhi, s.mean);
+    }
+    const Axis x = Axis::of(xlo, xhi);
+    places.resize(v_.spreads.size());
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const double mean = v_.spreads[i].mean;
+        if (std::isfinite(mean))
+            places[i].length = static_cast<unsigned char>(
+                render_tenths(places[i].text, x.at(mean, left, spreads_width - spreads_right)));
+    }
+    return x;
+}
+
+void Writer::spreads_chart(bool relative, const Axis& x, std::span<const Place> places) {
+    constexpr double width = spreads_width, right = spreads_right;
+    double yhi = 0;
     const auto y_of = [&](const sites::Spread& s, bool sample) {
         const double v = sample ? s.sample : s.analytical;
         return relative ? sites::relative(v, s.mean) : v;
     };
     for (const sites::Spread& s : v_.spreads) {
         if (!std::isfinite(s.mean)) continue;
-        xlo = std::min(xlo, s.mean);
-        xhi = std::max(xhi, s.mean);
         for (const bool sample : {true, false}) {
             const double v = y_of(s, sample);
             if (std::isfinite(v)) yhi = std::max(yhi, v);
         }
     }
-    const Axis x = Axis::of(xlo, xhi);
     const Axis y = Axis::of(0, yhi);
     out_.raw("<svg class=\"sp\" xmlns=\"http://www.w3.org/2000/svg\" width=\"380\" height=\"");
     out_.pixels(top + plot_height + bottom);
@@ -558,17 +639,15 @@ void Writer::spreads_chart(bool relative) {
     out_.pixels(top + plot_height + 32);
     out_.lines("\" text-anchor=\"middle\">μέση τιμή της θέσης</text>\n");
     for (const bool sample : {true, false}) {
-        out_.raw(sample ? "<path class=\"ds s\" d=\"" : "<path class=\"ds a\" d=\"");
-        for (const sites::Spread& s : v_.spreads) {
+        PathData dots(out_, sample ? "<path class=\"ds s\" d=\"" : "<path class=\"ds a\" d=\"");
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            const sites::Spread& s = v_.spreads[i];
             const double v = y_of(s, sample);
             if (!std::isfinite(s.mean) || !std::isfinite(v)) continue;
-            out_.raw('M');
-            out_.pixels(x.at(s.mean, left, width - right));
-            out_.raw(' ');
-            out_.pixels(y.at(v, top + plot_height, top));
-            out_.raw("h0");
+            dots.mark(std::string_view(places[i].text, places[i].length), y.at(v, top + plot_height, top), "h0");
         }
-        out_.lines("\"/>\n");
+        dots.close();
+        out_.end_line();
     }
     out_.lines("</svg>\n");
 }
@@ -580,8 +659,10 @@ void Writer::spreads_part() {
                "τους, κατά μέσο όρο στα δείγματα της θέσης), απόλυτη και ως ποσοστό της μέσης τιμής της "
                "θέσης.</p>\n<ul class=\"key\"><li><svg width=\"10\" height=\"10\"><path class=\"ds s\" d=\"M5 5h0\"/></svg> δειγματοληψία</li>"
                "<li><svg width=\"10\" height=\"10\"><path class=\"ds a\" d=\"M5 5h0\"/></svg> χημική ανάλυση</li></ul>\n<div class=\"box\">");
-    spreads_chart(false);
-    spreads_chart(true);
+    std::vector<Place> places;
+    const Axis x = site_means(places);
+    spreads_chart(false, x, places);
+    spreads_chart(true, x, places);
     out_.lines("</div>\n<p>Συντελεστής συσχέτισης τάξης του Spearman ρ της διασποράς με τη μέση τιμή των θέσεων, "
                "με την αμφίπλευρη πιθανότητα p (ακριβής για έως 10 θέσεις χωρίς ισοβαθμίες, αλλιώς από την "
                "κατανομή t με n − 2 βαθμούς ελευθερίας).</p>\n<table id=\"rho\">\n<thead><tr><th>Διασπορά</th>"

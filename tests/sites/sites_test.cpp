@@ -3,10 +3,14 @@
 // Spearman's rho and p against a computation apart from the program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/anova.hpp"
@@ -238,6 +242,101 @@ TEST(Spearman, LeavesOutWhatIsNoNumberAndNeedsThreePairs) {
     EXPECT_NEAR(left_out.p, 2.0 / 24, 1e-15);
     EXPECT_TRUE(std::isnan(sites::spearman(std::vector<double>{1, 2}, std::vector<double>{1, 2}).p));
     EXPECT_TRUE(std::isnan(sites::spearman(std::vector<double>{1, 2, 3}, std::vector<double>{5, 5, 5}).rho));
+}
+
+// The plain ranking: an index sort that keeps equal values in their order,
+// each run of equal values given its mean rank.
+bool plain_ranks(const std::vector<double>& v, std::vector<double>& ranks) {
+    const std::size_t n = v.size();
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return v[a] < v[b]; });
+    ranks.assign(n, 0);
+    bool ties = false;
+    for (std::size_t first = 0; first < n;) {
+        std::size_t end = first + 1;
+        while (end < n && v[order[end]] == v[order[first]]) ++end;
+        if (end - first > 1) ties = true;
+        for (std::size_t t = first; t < end; ++t) ranks[order[t]] = static_cast<double>(first + 1 + end) / 2;
+        first = end;
+    }
+    return ties;
+}
+
+TEST(Spearman, RanksAsThePlainIndexSortOnLargeSamples) {
+    // Samples with many ties (few distinct values, signed zeros) and without,
+    // ranked through one reused work space, shrinking and growing.
+    std::mt19937_64 random(20261215);
+    sites::RankWork work;
+    std::vector<double> ranks, expected;
+    for (int sample = 0; sample < 400; ++sample) {
+        const std::size_t n = 1 + random() % 3000;
+        const int distinct = sample % 4 == 0 ? 0 : 1 << (random() % 14);
+        std::vector<double> v(n);
+        for (double& x : v) {
+            x = distinct == 0 ? std::normal_distribution<double>(0, 1)(random)
+                              : static_cast<double>(static_cast<int>(random() % static_cast<unsigned>(distinct)) - distinct / 2);
+            if (x == 0 && random() % 2 == 0) x = -0.0;
+        }
+        const bool ties = sites::mean_ranks(v, ranks, work);
+        ASSERT_EQ(ties, plain_ranks(v, expected)) << sample;
+        ASSERT_EQ(ranks, expected) << sample;
+    }
+}
+
+TEST(Spearman, TheSpreadsCorrelationsAreThoseOfEachPairOfColumns) {
+    // The means ranked once for the four correlations where every pair is
+    // whole; sites with a mean or a spread that is no number (or a mean of
+    // 0, no relative spread) leave pairs out and take the general way.
+    const double nan = std::nan("");
+    std::mt19937_64 random(11);
+    sites::RankWork work;
+    for (int sample = 0; sample < 300; ++sample) {
+        std::vector<sites::Spread> spreads(random() % 400);
+        const int gaps = sample % 3;
+        for (sites::Spread& s : spreads) {
+            s.mean = std::floor(std::normal_distribution<double>(50, sample % 2 == 0 ? 3 : 30)(random));
+            s.sample = std::fabs(std::normal_distribution<double>(0, 1 + s.mean / 20)(random));
+            s.analytical = std::floor(std::fabs(std::normal_distribution<double>(0, 4)(random)));
+            if (gaps > 0 && random() % 40 == 0) s.mean = gaps == 1 ? nan : 0;
+            if (gaps > 1 && random() % 40 == 0) s.sample = nan;
+        }
+        const sites::Dependence d = sites::dependence(spreads, work);
+        for (int level = 0; level < 2; ++level) {
+            std::vector<double> mean, spread, rel;
+            for (const sites::Spread& s : spreads) {
+                mean.push_back(s.mean);
+                spread.push_back(level == 0 ? s.sample : s.analytical);
+                rel.push_back(sites::relative(spread.back(), s.mean));
+            }
+            for (const auto& [got, y] : {std::pair{d.absolute[level], spread}, std::pair{d.relative[level], rel}}) {
+                const sites::Correlation want = sites::spearman(mean, y);
+                ASSERT_EQ(got.n, want.n) << sample << " " << level;
+                ASSERT_TRUE(got.rho == want.rho || (std::isnan(got.rho) && std::isnan(want.rho))) << sample;
+                ASSERT_TRUE(got.p == want.p || (std::isnan(got.p) && std::isnan(want.p))) << sample;
+                ASSERT_EQ(got.exact, want.exact) << sample;
+            }
+        }
+    }
+}
+
+TEST(Spearman, AReusedWorkSpaceGivesTheSameCorrelations) {
+    std::mt19937_64 random(7);
+    sites::RankWork work;
+    for (int sample = 0; sample < 200; ++sample) {
+        const std::size_t n = 3 + random() % 1600;
+        std::vector<double> x(n), y(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            x[i] = std::floor(std::normal_distribution<double>(0, 20)(random));
+            y[i] = x[i] * 0.3 + std::normal_distribution<double>(0, 5)(random);
+            if (random() % 50 == 0) y[i] = std::nan("");
+        }
+        const sites::Correlation fresh = sites::spearman(x, y), reused = sites::spearman(x, y, work);
+        EXPECT_EQ(fresh.n, reused.n);
+        EXPECT_EQ(fresh.rho, reused.rho);
+        EXPECT_EQ(fresh.p, reused.p);
+        EXPECT_EQ(fresh.exact, reused.exact);
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -109,6 +110,24 @@ TEST(Numbers, DecimalsAndPixels) {
     EXPECT_EQ(pixels(28.78), "28.78");
     EXPECT_EQ(pixels(1.5), "1.5");
     EXPECT_EQ(pixels(0.004), "0");
+}
+
+TEST(Numbers, TenthsAsTheDecimalFormOfTheRoundedTenths) {
+    const auto tenths = [](double x) {
+        char out[48];
+        return std::string(out, static_cast<std::size_t>(render_tenths(out, x)));
+    };
+    const struct {
+        double x;
+        std::string text;
+    } cases[] = {{0, "0"}, {0.04, "0"}, {0.05, "0.1"}, {0.96, "1"}, {7, "7"}, {12.25, "12.3"},
+                 {176.68, "176.7"}, {1664, "1664"}, {99999999.94, "99999999.9"}, {999999999.9, "999999999.9"}};
+    for (const auto& c : cases) EXPECT_EQ(tenths(c.x), c.text) << c.x;
+    std::mt19937_64 random(3);
+    for (int n = 0; n < 200000; ++n) {
+        const double x = std::ldexp(static_cast<double>(random() >> 11), -53) * std::pow(10.0, static_cast<double>(random() % 10));
+        ASSERT_EQ(tenths(x), decimal(static_cast<long long>(x * 10 + 0.5), -1)) << x;
+    }
 }
 
 TEST(Names, FromTheirCodePagesEscapedForHtml) {
