@@ -69,10 +69,9 @@ int standardise(int n, Value value, float b, float scale, float clip, double lim
     return clipped_count;
 }
 
-// The limit of a level of `groups` groups of n members.
-double level_limit(int groups, int n) {
-    return groups > 0 && n > 1 ? outlier_limit(static_cast<double>(groups) * (n - 1)) : std::nan("");
-}
+// The degrees of freedom of a level of `groups` groups of n members; 0
+// where it has no group of two or more.
+double level_degrees(int groups, int n) { return groups > 0 && n > 1 ? static_cast<double>(groups) * (n - 1) : 0; }
 
 }  // namespace
 
@@ -90,9 +89,15 @@ void Residuals::compute(const analysis::Table& data, analysis::Design d, const a
 
     // Analytical level: the analyses of each sample the level holds.
     const int analysed = d.staggered ? 1 : d.nbatch;
-    limit_[0] = level_limit(d.nlabs * analysed, d.nreps);
-    limit_[1] = level_limit(d.nlabs, d.nbatch);
-    limit_[2] = level_limit(1, d.nlabs);
+    // The variables of a run mostly share their sites, so a level's limit
+    // is computed again only where its degrees of freedom change.
+    const double degrees[3] = {level_degrees(d.nlabs * analysed, d.nreps), level_degrees(d.nlabs, d.nbatch),
+                               level_degrees(1, d.nlabs)};
+    for (int l = 0; l < 3; ++l) {
+        if (degrees[l] == degrees_[l]) continue;
+        degrees_[l] = degrees[l];
+        limit_[l] = outlier_limit(degrees[l]);
+    }
     for (int i = 0; i < d.nlabs; ++i) {
         for (int j = 0; j < analysed; ++j) {
             clipped_total_ += standardise(

@@ -100,6 +100,7 @@ private:
     std::vector<unsigned char> clipped_[3];
     std::vector<Item> outliers_;
     double limit_[3] = {};
+    double degrees_[3] = {-1, -1, -1};  // the degrees of freedom limit_ is for
     int clipped_total_ = 0;
 };
 
