@@ -64,8 +64,9 @@ Outcome iterate(const Level& level, float& as, float* locations, Tables& tables,
                 Pass pass = fast_pass, Start* last = nullptr);
 
 // ranova with the given pass at every level, and the record of the last
-// passes where `last` is given.
+// passes where `last` is given; given `spare`, ranova_within (the figures
+// other than var_b, var_e and sm left zero).
 RobustFigures ranova(const Table& data, Design design, float cf, Work& work, Pass pass,
-                     LastPasses* last = nullptr);
+                     LastPasses* last = nullptr, Work* spare = nullptr);
 
 }  // namespace analysis::robust

@@ -161,8 +161,8 @@ public:
     // The robust intervals of the variances of the variable in data (the
     // sites of design, two samples of two analyses each): the resamples of
     // design.nlabs sites drawn with replacement, each analysed by anova and
-    // ranova as a variable's run analyses its data; cf is handed on to
-    // ranova. Nothing exists with fewer than min_bootstrap_sites sites, no
+    // ranova as a variable's run analyses its data (the variances within
+    // sites, which cf does not enter, the same bits). Nothing exists with fewer than min_bootstrap_sites sites, no
     // resamples, p not strictly between 0 and 100, or a resample whose
     // variance is NaN. The same bits on any number of threads.
     //
@@ -180,16 +180,20 @@ public:
     const std::vector<float>& analytical() const { return analytical_; }
     const std::vector<float>& measurement() const { return measurement_; }
     // The same of the logarithms, where the last call had them.
+    const std::vector<float>& ln_sampling() const { return ln_sampling_; }
+    const std::vector<float>& ln_analytical() const { return ln_analytical_; }
     const std::vector<float>& ln_measurement() const { return ln_measurement_; }
 
 private:
     struct Worker;
+    struct Means;
     void run_worker(Worker& worker, const analysis::Table& data, const analysis::Table* dataln,
-                    analysis::Design design, float cf, Progress* progress);
+                    analysis::Design design, Progress* progress);
 
     int resamples_;
     int threads_;
     std::unique_ptr<Worker[]> workers_;
+    std::unique_ptr<Means> means_;
     std::vector<float> sampling_, analytical_, measurement_;
     std::vector<float> ln_sampling_, ln_analytical_, ln_measurement_;
     std::vector<float> sorted_;
