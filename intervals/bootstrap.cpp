@@ -90,12 +90,13 @@ Bootstrap::~Bootstrap() = default;
 void Bootstrap::run_worker(Worker& w, const analysis::Table& data, const analysis::Table* dataln,
                            analysis::Design d, Progress* progress) {
     const auto n = static_cast<std::uint64_t>(d.nlabs);
+    const splitmix::Remainder modulo(n);
     const Means& means = *means_;
     for (int b; (b = next_.fetch_add(1, std::memory_order_relaxed)) < resamples_;) {
         std::uint64_t state = splitmix::state_before(static_cast<std::uint64_t>(b) * n);
         for (int i = 0; i < d.nlabs; ++i) {
             state += splitmix::increment;
-            w.sites[i] = static_cast<int>(splitmix::mix(state) % n);
+            w.sites[i] = static_cast<int>(modulo.of(splitmix::mix(state)));
         }
         // The variances within sites as anova_raw and ranova give them, from
         // the means of the drawn sites.

@@ -125,6 +125,24 @@ inline std::uint64_t mix(std::uint64_t z) {
     return z ^ (z >> 31);
 }
 inline std::uint64_t state_before(std::uint64_t draw) { return draw * increment; }
+
+// x % n for a fixed n > 0, by a multiplication instead of a division: with
+// m = floor((2^64 - 1) / n) >= 2^64 / n - 1, x m / 2^64 lies in
+// (x / n - 1, x / n], so the high half of the product x m is floor(x / n)
+// or one less, and one comparison corrects the remainder.
+class Remainder {
+public:
+    explicit Remainder(std::uint64_t n) : n_(n), m_(~std::uint64_t{0} / n) {}
+    std::uint64_t of(std::uint64_t x) const {
+        __extension__ using wide = unsigned __int128;
+        const auto q = static_cast<std::uint64_t>((static_cast<wide>(x) * m_) >> 64);
+        const std::uint64_t r = x - q * n_;
+        return r >= n_ ? r - n_ : r;
+    }
+
+private:
+    std::uint64_t n_, m_;
+};
 }  // namespace splitmix
 
 // Which of the B sorted values bound the interval at confidence level p:

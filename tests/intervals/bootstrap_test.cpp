@@ -47,6 +47,26 @@ TEST(Splitmix, TheSequenceFromZeroAndItsJumps) {
     EXPECT_EQ(splitmix::state_before(100000), walked);
 }
 
+TEST(Splitmix, TheRemainderByMultiplicationIsTheRemainder) {
+    // Every divisor a variable can have, and the largest ones, against
+    // dividends at the ends of the range, next to multiples of the divisor
+    // and from the sequence itself.
+    std::vector<std::uint64_t> divisors;
+    for (std::uint64_t n = 1; n <= static_cast<std::uint64_t>(analysis::mlabs); ++n) divisors.push_back(n);
+    for (const std::uint64_t n : {std::uint64_t{1} << 32, (std::uint64_t{1} << 63) - 1, std::uint64_t{1} << 63,
+                                  ~std::uint64_t{0} - 1, ~std::uint64_t{0}})
+        divisors.push_back(n);
+    for (const std::uint64_t n : divisors) {
+        const splitmix::Remainder remainder(n);
+        std::vector<std::uint64_t> xs = {0, 1, n - 1, n, n + 1, ~std::uint64_t{0}, ~std::uint64_t{0} - 1};
+        const std::uint64_t top = ~std::uint64_t{0} / n * n;  // the largest multiple of n
+        for (const std::uint64_t x : {top - 1, top, top + (n > 1 ? 1 : 0)}) xs.push_back(x);
+        std::uint64_t state = n * splitmix::increment;
+        for (int m = 0; m < 200; ++m) xs.push_back(splitmix::mix(state += splitmix::increment));
+        for (const std::uint64_t x : xs) ASSERT_EQ(remainder.of(x), x % n) << x << " % " << n;
+    }
+}
+
 TEST(Bootstrap, OrderOfTheBounds) {
     struct Case {
         int resamples;
