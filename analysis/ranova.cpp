@@ -84,16 +84,25 @@ RobustFigures robust::ranova(const Table& data, Design d, float cf, Work& w, Pas
     // takes the first samples alone, and the second sample's location stays
     // its single value.
     const int analysed = d.staggered ? 1 : nbatch;  // samples of a site in the level
-    int l = 0;
-    for (int i = 0; i < nlabs; ++i) {
-        for (int j = 0; j < analysed; ++j) {
-            t.locations[i * analysed + j] = w.batch[i][j];
-            for (int k = 0; k < nreps; ++k) {
-                t.values[l] = data[i][j][k];
-                w.ws[l++] = narrow(std::fabs(wide(data[i][j][k]) - wide(w.batch[i][j])));
+    // The absolute residuals in float arithmetic, or, where one is NaN, all
+    // of them again as written.
+    const auto analytical_residuals = [&](auto distance) {
+        bool nan = false;
+        int l = 0;
+        for (int i = 0; i < nlabs; ++i) {
+            for (int j = 0; j < analysed; ++j) {
+                t.locations[i * analysed + j] = w.batch[i][j];
+                for (int k = 0; k < nreps; ++k) {
+                    t.values[l] = data[i][j][k];
+                    const float r = distance(data[i][j][k], w.batch[i][j]);
+                    nan |= r != r;
+                    w.ws[l++] = r;
+                }
             }
         }
-    }
+        return nan;
+    };
+    if (analytical_residuals(robust::fast_distance)) analytical_residuals(robust::plain_distance);
     float as = median(w.ws, nlabs * analysed * nreps, w);
     if (as <= 0) as = narrow(std::sqrt(wide(raw().mse)));
     const Level analytical{
@@ -129,11 +138,18 @@ RobustFigures robust::ranova(const Table& data, Design d, float cf, Work& w, Pas
         for (int j = 0; j < nbatch; ++j) w.ws[j] = w.batch[i][j];
         w.labs[i] = median(w.ws, nbatch, w);
     }
-    for (int i = 0; i < nlabs; ++i) {
-        for (int j = 0; j < nbatch; ++j) {
-            w.ws[i * nbatch + j] = narrow(std::fabs(wide(w.batch[i][j]) - wide(w.labs[i])));
+    const auto sampling_residuals = [&](auto distance) {
+        bool nan = false;
+        for (int i = 0; i < nlabs; ++i) {
+            for (int j = 0; j < nbatch; ++j) {
+                const float r = distance(w.batch[i][j], w.labs[i]);
+                nan |= r != r;
+                w.ws[i * nbatch + j] = r;
+            }
         }
-    }
+        return nan;
+    };
+    if (sampling_residuals(robust::fast_distance)) sampling_residuals(robust::plain_distance);
     as = narrow(wide(median(w.ws, nlabs * nbatch, w)) * wide(mad_factor));
     if (as <= 0) as = narrow(std::sqrt(wide(raw().msb) / count(nreps)));
     const Level sampling{t.locations, nlabs, nbatch, clipping(nbatch - 1, nbatch),
