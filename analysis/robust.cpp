@@ -361,9 +361,12 @@ bool pairs_pass(const float* v, int groups, const float* locations, float limit,
         if (!sum2.add(w0, w1)) sum2 = squares::Blocks(squares::serial_sum(sum2.sum(), w0, w1));
     };
     int g = 0;
-    // Eight groups at a time, their sixteen squares added in one step where
-    // that may be, else eight at a time.
-    for (; g + 8 <= groups; g += 8) {
+    // In a level of many groups, eight groups at a time, their sixteen
+    // squares added in one step where that may be, else eight at a time.
+    // (That gains where a pass's sum stays in a binade for many blocks, and
+    // loses some in smaller levels, whose sums leave theirs more often: so
+    // measured at 2000 and at 100 sites.)
+    for (; groups >= 1000 && g + 8 <= groups; g += 8) {
         __m128 w0, w1, w2, w3;
         four_groups(g, w0, w1);
         four_groups(g + 4, w2, w3);

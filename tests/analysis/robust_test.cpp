@@ -244,6 +244,26 @@ TEST_F(Core, FastPassEqualsPlainPassBitForBit) {
     }
 }
 
+TEST_F(Core, FastPassEqualsPlainPassInLargeLevelsOfPairs) {
+    // Levels of 1000 groups of two and more, whose passes add sixteen
+    // squares at a time: the duplicate design's analytical and sampling
+    // levels of 500 to 2000 sites.
+    Sampler sampler(20251216u);
+    std::mt19937 rng(17u);
+    for (int trial = 0; trial < 400; ++trial) {
+        const int groups = 1000 + static_cast<int>(rng() % 3001);
+        const Sampler::Case c = sampler.draw(groups, 2);
+        State plain_state = c.state;
+        State fast_state = c.state;
+        for (int step = 0; step < 4; ++step) {
+            plain_state = plain(c.level, plain_state);
+            fast_state = fast(c.level, fast_state);
+            ASSERT_EQ(fast_state, plain_state) << "trial " << trial << ", pass " << step + 1 << ", " << groups
+                                               << " groups";
+        }
+    }
+}
+
 TEST_F(Core, FastDistanceEqualsPlainDistanceBitForBit) {
     // The values of random levels from their locations, and pairs at the
     // edges: a difference beyond the float maximum, one exact only in the
