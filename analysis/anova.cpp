@@ -60,16 +60,19 @@ Within figures(float s, float sse, Design d) {
     return deviations(w);
 }
 
+// The mean of the first `n` values of a sample, a float running sum.
+float sample_mean(const float* values, int n) {
+    float sum = 0.0f;
+    for (int k = 0; k < n; ++k) sum = add(sum, wide(values[k]));
+    return narrow(wide(sum) / count(n));
+}
+
 // Fills batch (sample means) and labs (site means) from table and returns the
 // between-sample and within-sample figures.
 Within within_sites(const Table& table, Design d, float (&batch)[mlabs][mbatch],
                     float (&labs)[mlabs]) {
     for (int i = 0; i < d.nlabs; ++i) {
-        for (int j = 0; j < d.nbatch; ++j) {
-            float sum = 0.0f;
-            for (int k = 0; k < d.nreps; ++k) sum = add(sum, wide(table[i][j][k]));
-            batch[i][j] = narrow(wide(sum) / count(d.nreps));
-        }
+        for (int j = 0; j < d.nbatch; ++j) batch[i][j] = sample_mean(table[i][j], d.nreps);
     }
     for (int i = 0; i < d.nlabs; ++i) {
         float sum = 0.0f;
@@ -266,6 +269,21 @@ Raw raw_figures(const Table& data, Design d, Work& work, classical::Form form) {
 
 void anova_raw(const Table& data, Design d, Work& work) {
     raw_figures(data, d, work, classical::Form::fast);
+}
+
+// Each sample mean is the plain form's (within_sites), which the fast form
+// of the duplicate design gives bit for bit where it is taken; the
+// staggered design's first sample's mean is that of its two values as well,
+// and its second sample's its single value.
+void sample_means(const Table& data, Design d, float (&batch)[mlabs][mbatch]) {
+    for (int i = 0; i < d.nlabs; ++i) {
+        if (d.staggered) {
+            batch[i][0] = sample_mean(data[i][0], 2);
+            batch[i][1] = data[i][1][0];
+            continue;
+        }
+        for (int j = 0; j < d.nbatch; ++j) batch[i][j] = sample_mean(data[i][j], d.nreps);
+    }
 }
 
 ClassicalFigures classical::anova(const Table& data, const Table& dataln, Design d, float cf,

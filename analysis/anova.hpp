@@ -156,6 +156,11 @@ float uncertainty_factor(float cf, float s);
 // tables aside.
 void anova_raw(const Table& data, Design design, Work& work);
 
+// The sample means that anova_raw leaves in work.batch, site by site: a
+// site's means are the same bits in every table that holds the site, so a
+// resample of drawn sites can take its means from those of the variable.
+void sample_means(const Table& data, Design design, float (&batch)[mlabs][mbatch]);
+
 // The robust analysis; expects work as anova left it for the same data.
 // R13 and R14: in the duplicate design u / 1.4142135 (u that of one sample,
 // R10); in a larger design the uncertainty of the mean of a site's
@@ -164,6 +169,17 @@ RobustFigures ranova(const Table& data, Design design, float cf, Work& work);
 
 // The same figures, bit for bit, and the record of each level's last pass.
 RobustFigures ranova(const Table& data, Design design, float cf, Work& work, LastPasses& last);
+
+// The robust variances within sites, as ranova gives them bit for bit
+// (var_b, var_e, sm), from work.batch as sample_means fills it for data:
+// what a bootstrap resample needs. The geochemical level, which they do not
+// depend on, is not run; the mean squares that anova_raw would leave in
+// work are needed only where a level's median gives a scale of zero, and
+// are then computed into `spare`.
+struct WithinSites {
+    float var_b, var_e, sm;
+};
+WithinSites ranova_within(const Table& data, Design design, Work& work, Work& spare);
 
 // Median of array[0..n-1] as straight insertion orders them (ascending; of
 // equal values the later one first; a NaN stops every scan that meets it);

@@ -54,13 +54,29 @@ RobustFigures ranova(const Table& data, Design d, float cf, Work& w, LastPasses&
     return robust::ranova(data, d, cf, w, robust::fast_pass, &last);
 }
 
+WithinSites ranova_within(const Table& data, Design d, Work& work, Work& spare) {
+    const RobustFigures f = robust::ranova(data, d, 0, work, robust::fast_pass, nullptr, &spare);
+    return {f.var_b, f.var_e, f.sm};
+}
+
 RobustFigures robust::ranova(const Table& data, Design d, float cf, Work& w, Pass pass,
-                             LastPasses* last) {
+                             LastPasses* last, Work* spare) {
     const int nlabs = d.nlabs;
     const int nbatch = d.nbatch;
     const int nreps = d.nreps;
     Tables& t = w.robust;
     RobustFigures f{};
+
+    // The mean squares of anova_raw, which a level starts from where the
+    // median gives no scale: in w as anova_raw left them (each read before
+    // the level that overwrites it), or, given only the sample means, those
+    // anova_raw leaves in `spare`, computed the first time one is needed.
+    auto raw = [&, computed = false]() mutable -> const Work& {
+        if (spare == nullptr) return w;
+        if (!computed) anova_raw(data, d, *spare);
+        computed = true;
+        return *spare;
+    };
 
     // Analytical level: locations batch(i,j), residuals of the analyses. The
     // level works on packed copies of data and batch. In the staggered
@@ -68,18 +84,27 @@ RobustFigures robust::ranova(const Table& data, Design d, float cf, Work& w, Pas
     // takes the first samples alone, and the second sample's location stays
     // its single value.
     const int analysed = d.staggered ? 1 : nbatch;  // samples of a site in the level
-    int l = 0;
-    for (int i = 0; i < nlabs; ++i) {
-        for (int j = 0; j < analysed; ++j) {
-            t.locations[i * analysed + j] = w.batch[i][j];
-            for (int k = 0; k < nreps; ++k) {
-                t.values[l] = data[i][j][k];
-                w.ws[l++] = narrow(std::fabs(wide(data[i][j][k]) - wide(w.batch[i][j])));
+    // The absolute residuals in float arithmetic, or, where one is NaN, all
+    // of them again as written.
+    const auto analytical_residuals = [&](auto distance) {
+        bool nan = false;
+        int l = 0;
+        for (int i = 0; i < nlabs; ++i) {
+            for (int j = 0; j < analysed; ++j) {
+                t.locations[i * analysed + j] = w.batch[i][j];
+                for (int k = 0; k < nreps; ++k) {
+                    t.values[l] = data[i][j][k];
+                    const float r = distance(data[i][j][k], w.batch[i][j]);
+                    nan |= r != r;
+                    w.ws[l++] = r;
+                }
             }
         }
-    }
+        return nan;
+    };
+    if (analytical_residuals(robust::fast_distance)) analytical_residuals(robust::plain_distance);
     float as = median(w.ws, nlabs * analysed * nreps, w);
-    if (as <= 0) as = narrow(std::sqrt(wide(w.mse)));
+    if (as <= 0) as = narrow(std::sqrt(wide(raw().mse)));
     const Level analytical{
         t.values, nlabs * analysed, nreps, clipping(nreps - 1, nreps),
         (((count(nreps - 1) * wide(beta)) * count(analysed)) * count(nlabs)) *
@@ -113,13 +138,20 @@ RobustFigures robust::ranova(const Table& data, Design d, float cf, Work& w, Pas
         for (int j = 0; j < nbatch; ++j) w.ws[j] = w.batch[i][j];
         w.labs[i] = median(w.ws, nbatch, w);
     }
-    for (int i = 0; i < nlabs; ++i) {
-        for (int j = 0; j < nbatch; ++j) {
-            w.ws[i * nbatch + j] = narrow(std::fabs(wide(w.batch[i][j]) - wide(w.labs[i])));
+    const auto sampling_residuals = [&](auto distance) {
+        bool nan = false;
+        for (int i = 0; i < nlabs; ++i) {
+            for (int j = 0; j < nbatch; ++j) {
+                const float r = distance(w.batch[i][j], w.labs[i]);
+                nan |= r != r;
+                w.ws[i * nbatch + j] = r;
+            }
         }
-    }
+        return nan;
+    };
+    if (sampling_residuals(robust::fast_distance)) sampling_residuals(robust::plain_distance);
     as = narrow(wide(median(w.ws, nlabs * nbatch, w)) * wide(mad_factor));
-    if (as <= 0) as = narrow(std::sqrt(wide(w.msb) / count(nreps)));
+    if (as <= 0) as = narrow(std::sqrt(wide(raw().msb) / count(nreps)));
     const Level sampling{t.locations, nlabs, nbatch, clipping(nbatch - 1, nbatch),
                          ((count(nlabs) * wide(beta)) * count(nbatch - 1)) *
                              robust::consistency(nbatch),
@@ -135,13 +167,32 @@ RobustFigures robust::ranova(const Table& data, Design d, float cf, Work& w, Pas
     }
     w.msb = narrow((count(nreps) * wide(as)) * wide(as));
 
+    // Components within sites.
+    const float se = narrow(std::sqrt(wide(w.mse)));
+    // The sampling mean square holds the variances of a site's two sample
+    // locations: in the staggered design the first carries half an
+    // analytical variance, the second, a single analysis, a whole one, so
+    // it holds 1.5 analytical variances where the balanced design's holds 1.
+    const ext within = d.staggered ? wide(w.msb) - staggered_analytical * wide(w.mse)
+                                   : wide(w.msb) - wide(w.mse);
+    const float var_b = narrow(zero_rule(within) / count(nreps));
+    const float sb = narrow(std::sqrt(wide(var_b)));
+    const ext sb2 = wide(sb) * wide(sb);
+    const ext se2 = wide(se) * wide(se);
+    const float sm = narrow(sb2 + se2);
+    f.var_b = narrow(sb2);
+    f.var_e = narrow(se2);
+    f.sm = sm;
+    // The variances within sites do not depend on the geochemical level.
+    if (spare != nullptr) return f;
+
     // Geochemical level: location am, residuals of the site locations.
     float am = median(w.labs, nlabs, w);
     for (int i = 0; i < nlabs; ++i) {
         w.ws[i] = narrow(std::fabs(wide(w.labs[i]) - wide(am)));
     }
     as = narrow(wide(median(w.ws, nlabs, w)) * wide(mad_factor));
-    if (as <= 0) as = narrow(std::sqrt(wide(w.msl) / count(nbatch * nreps)));
+    if (as <= 0) as = narrow(std::sqrt(wide(raw().msl) / count(nbatch * nreps)));
     const Level geochemical{w.labs, 1, nlabs, clipping(nlabs - 1, nlabs),
                             count(nlabs - 1) * wide(beta), true};
     record(f, 2, iterate(geochemical, as, &am, t, pass, record_start));
@@ -153,23 +204,11 @@ RobustFigures robust::ranova(const Table& data, Design d, float cf, Work& w, Pas
     }
     w.msl = narrow(((wide(as) * wide(as)) * count(nreps)) * count(nbatch));
 
-    // Components.
-    const float se = narrow(std::sqrt(wide(w.mse)));
-    // The sampling mean square holds the variances of a site's two sample
-    // locations: in the staggered design the first carries half an
-    // analytical variance, the second, a single analysis, a whole one, so
-    // it holds 1.5 analytical variances where the balanced design's holds 1.
-    const ext within = d.staggered ? wide(w.msb) - staggered_analytical * wide(w.mse)
-                                   : wide(w.msb) - wide(w.mse);
-    const float var_b = narrow(zero_rule(within) / count(nreps));
-    const float sb = narrow(std::sqrt(wide(var_b)));
+    // Components between sites, shares and relative figures.
     const float var_l =
         narrow(zero_rule(wide(w.msl) - wide(w.msb)) / count(nbatch * nreps));
     const float sl = narrow(std::sqrt(wide(var_l)));
     const ext sl2 = wide(sl) * wide(sl);
-    const ext sb2 = wide(sb) * wide(sb);
-    const ext se2 = wide(se) * wide(se);
-    const float sm = narrow(sb2 + se2);
     const float smo = narrow(std::sqrt(wide(sm)));
     const float sr = narrow((sl2 + sb2) + se2);
     const float smp = narrow((sb2 / wide(sr)) * 100 + (se2 / wide(sr)) * 100);
@@ -179,9 +218,6 @@ RobustFigures robust::ranova(const Table& data, Design d, float cf, Work& w, Pas
     f.se = se;
     f.smo = smo;
     f.var_l = narrow(sl2);
-    f.var_b = narrow(sb2);
-    f.var_e = narrow(se2);
-    f.sm = sm;
     f.share_l = narrow((sl2 / wide(sr)) * 100);
     f.share_b = narrow((sb2 / wide(sr)) * 100);
     f.share_e = narrow((se2 / wide(sr)) * 100);

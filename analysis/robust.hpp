@@ -3,6 +3,8 @@
 // benchmarks reach it here.
 #pragma once
 
+#include <cmath>
+
 #include "analysis/anova.hpp"
 
 namespace analysis::robust {
@@ -38,6 +40,17 @@ float fast_pass(const Level& level, float as1, float* locations, Tables& tables)
 
 using Pass = float (*)(const Level&, float, float*, Tables&);
 
+// |v - b| rounded once to float, as the medians that start a level take it:
+// plain_distance in the extended format as written, fast_distance in float
+// arithmetic. The float difference of two floats is the float nearest the
+// exact one, as the extended difference rounded to float is (robust.cpp,
+// (b)), and the absolute value is exact; the two differ only in the payload
+// of a NaN, where two NaNs meet.
+inline float plain_distance(float v, float b) {
+    return static_cast<float>(std::fabs(static_cast<ext>(v) - static_cast<ext>(b)));
+}
+inline float fast_distance(float v, float b) { return std::fabs(v - b); }
+
 // Whether a pass that turned scale as1 into as settles the level: as equals
 // as1, or, at a tolerant level, differs from it by less than 1e-7 of as.
 bool settles(const Level& level, float as1, float as);
@@ -64,8 +77,9 @@ Outcome iterate(const Level& level, float& as, float* locations, Tables& tables,
                 Pass pass = fast_pass, Start* last = nullptr);
 
 // ranova with the given pass at every level, and the record of the last
-// passes where `last` is given.
+// passes where `last` is given; given `spare`, ranova_within (the figures
+// other than var_b, var_e and sm left zero).
 RobustFigures ranova(const Table& data, Design design, float cf, Work& work, Pass pass,
-                     LastPasses* last = nullptr);
+                     LastPasses* last = nullptr, Work* spare = nullptr);
 
 }  // namespace analysis::robust

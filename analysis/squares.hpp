@@ -71,16 +71,19 @@ public:
     // one step; false, with nothing added, if not.
     bool add(__m128 r0, __m128 r1) {
         __m128d ties = _mm_setzero_pd();
-        const __m128d t0 = rounded_squares(r0, ties);
-        const __m128d t1 = rounded_squares(_mm_movehl_ps(r0, r0), ties);
-        const __m128d t2 = rounded_squares(r1, ties);
-        const __m128d t3 = rounded_squares(_mm_movehl_ps(r1, r1), ties);
-        const __m128d total = _mm_add_pd(_mm_add_pd(t0, t1), _mm_add_pd(t2, t3));
-        const double next =
-            carried_ + _mm_cvtsd_f64(_mm_add_sd(total, _mm_unpackhi_pd(total, total)));
-        if (_mm_movemask_pd(ties) != 0 || !(next < top_)) return false;
-        carried_ = next;
-        return true;
+        const __m128d total = rounded_total(r0, r1, ties);
+        return add_total(total, ties);
+    }
+
+    // The same for the sixteen values of r0, r1, r2 and r3: a block of
+    // sixteen squares is added in one step on the same terms as one of
+    // eight (squares.cpp), and where it may be, so may its two halves, which
+    // add the same.
+    bool add(__m128 r0, __m128 r1, __m128 r2, __m128 r3) {
+        __m128d ties = _mm_setzero_pd();
+        const __m128d first = rounded_total(r0, r1, ties);
+        const __m128d total = _mm_add_pd(first, rounded_total(r2, r3, ties));
+        return add_total(total, ties);
     }
 
     // Adds the squares of w[0..n-1] one at a time.
@@ -89,6 +92,25 @@ public:
     float sum() const { return static_cast<float>(carried_ - base_); }
 
 private:
+    // The rounded squares of the values of r0 and r1, added in two lanes.
+    __m128d rounded_total(__m128 r0, __m128 r1, __m128d& ties) const {
+        const __m128d t0 = rounded_squares(r0, ties);
+        const __m128d t1 = rounded_squares(_mm_movehl_ps(r0, r0), ties);
+        const __m128d t2 = rounded_squares(r1, ties);
+        const __m128d t3 = rounded_squares(_mm_movehl_ps(r1, r1), ties);
+        return _mm_add_pd(_mm_add_pd(t0, t1), _mm_add_pd(t2, t3));
+    }
+
+    // Adds the two lanes of total to the sum if no square was a tie and the
+    // sum stays within its binade.
+    bool add_total(__m128d total, __m128d ties) {
+        const double next =
+            carried_ + _mm_cvtsd_f64(_mm_add_sd(total, _mm_unpackhi_pd(total, total)));
+        if (_mm_movemask_pd(ties) != 0 || !(next < top_)) return false;
+        carried_ = next;
+        return true;
+    }
+
     // Two squares rounded to the float spacing of the binade; ties marks a
     // square halfway between two multiples of it.
     __m128d rounded_squares(__m128 roots, __m128d& ties) const {

@@ -1,7 +1,11 @@
 // The robust intervals: a bootstrap over the sites. Each resample draws the
 // variable's n sites with replacement (a site keeps its four values) and is
 // analysed by anova and ranova as a variable's run is; the bounds are order
-// statistics of the resamples' robust variances.
+// statistics of the resamples' robust variances. Of that analysis a resample
+// needs the variances within sites alone: its sample means are those of its
+// drawn sites, computed once a variable, and ranova_within runs the two
+// inner levels, the same bits. The logarithms' resamples are drawn with the
+// raw values' draws.
 //
 // The draws come from splitmix64 started at 0 for every variable, n draws a
 // resample, resamples in order. Since the state before draw m is m times the
@@ -19,10 +23,39 @@
 
 namespace intervals {
 
+namespace {
+
+using SampleMeans = float[analysis::mlabs][analysis::mbatch];
+
+// The drawn sites' values into `to` and their sample means into `batch`.
+// Each sample's whole row of the table, and each site's whole row of means,
+// is copied, a copy of a fixed size that the compiler makes in registers
+// (one of the design's size would call the library for every sample); what
+// lies beyond the design's values is never read.
+void draw(const analysis::Table& from, const SampleMeans& means, const int* sites, analysis::Design d,
+          analysis::Table& to, SampleMeans& batch) {
+    for (int i = 0; i < d.nlabs; ++i) {
+        const int site = sites[i];
+        for (int j = 0; j < d.nbatch; ++j) std::memcpy(to[i][j], from[site][j], sizeof to[i][j]);
+        std::memcpy(batch[i], means[site], sizeof batch[i]);
+    }
+}
+
+}  // namespace
+
 struct Bootstrap::Worker {
     analysis::Table data;
     analysis::Table dataln;
     analysis::Work work;
+    analysis::Work spare;  // anova_raw's mean squares, where ranova needs them
+    int sites[analysis::mlabs];  // the current resample's draws
+};
+
+// The sample means of the variable's sites, raw and of the logarithms: a
+// resample's are those of its drawn sites (analysis::sample_means).
+struct Bootstrap::Means {
+    SampleMeans raw;
+    SampleMeans ln;
 };
 
 int order_of_bounds(int resamples, float p) {
@@ -43,6 +76,7 @@ Bootstrap::Bootstrap(int resamples, int threads)
     : resamples_(std::max(resamples, 0)),
       threads_(std::clamp(threads, 1, max_threads)),
       workers_(resamples > 0 ? new Worker[static_cast<std::size_t>(threads_)] : nullptr),
+      means_(resamples > 0 ? new Means : nullptr),
       sampling_(static_cast<std::size_t>(resamples_)),
       analytical_(static_cast<std::size_t>(resamples_)),
       measurement_(static_cast<std::size_t>(resamples_)),
@@ -54,28 +88,27 @@ Bootstrap::Bootstrap(int resamples, int threads)
 Bootstrap::~Bootstrap() = default;
 
 void Bootstrap::run_worker(Worker& w, const analysis::Table& data, const analysis::Table* dataln,
-                           analysis::Design d, float cf, Progress* progress) {
+                           analysis::Design d, Progress* progress) {
     const auto n = static_cast<std::uint64_t>(d.nlabs);
-    // The values of a site that the design uses: nreps of each sample.
-    const std::size_t sample_bytes = sizeof(float) * static_cast<std::size_t>(d.nreps);
+    const splitmix::Remainder modulo(n);
+    const Means& means = *means_;
     for (int b; (b = next_.fetch_add(1, std::memory_order_relaxed)) < resamples_;) {
         std::uint64_t state = splitmix::state_before(static_cast<std::uint64_t>(b) * n);
         for (int i = 0; i < d.nlabs; ++i) {
             state += splitmix::increment;
-            const auto site = static_cast<int>(splitmix::mix(state) % n);
-            for (int j = 0; j < d.nbatch; ++j) std::memcpy(w.data[i][j], data[site][j], sample_bytes);
-            if (dataln != nullptr)
-                for (int j = 0; j < d.nbatch; ++j) std::memcpy(w.dataln[i][j], (*dataln)[site][j], sample_bytes);
+            w.sites[i] = static_cast<int>(modulo.of(splitmix::mix(state)));
         }
-        analysis::anova_raw(w.data, d, w.work);
-        const analysis::RobustFigures r = analysis::ranova(w.data, d, cf, w.work);
+        // The variances within sites as anova_raw and ranova give them, from
+        // the means of the drawn sites.
+        draw(data, means.raw, w.sites, d, w.data, w.work.batch);
+        const analysis::WithinSites r = analysis::ranova_within(w.data, d, w.work, w.spare);
         const auto at = static_cast<std::size_t>(b);
         sampling_[at] = r.var_b;
         analytical_[at] = r.var_e;
         measurement_[at] = r.sm;
         if (dataln != nullptr) {
-            analysis::anova_raw(w.dataln, d, w.work);
-            const analysis::RobustFigures ln = analysis::ranova(w.dataln, d, cf, w.work);
+            draw(*dataln, means.ln, w.sites, d, w.dataln, w.work.batch);
+            const analysis::WithinSites ln = analysis::ranova_within(w.dataln, d, w.work, w.spare);
             ln_sampling_[at] = ln.var_b;
             ln_analytical_[at] = ln.var_e;
             ln_measurement_[at] = ln.sm;
@@ -98,23 +131,25 @@ Bounds order_bounds(const std::vector<float>& values, std::vector<float>& sorted
 
 }  // namespace
 
-Levels Bootstrap::robust(const analysis::Table& data, analysis::Design d, float cf, float p,
+Levels Bootstrap::robust(const analysis::Table& data, analysis::Design d, float /*cf*/, float p,
                          Progress* progress, const analysis::Table* dataln, Levels* ln_variance) {
     if (ln_variance != nullptr) *ln_variance = {};
     if (ln_variance == nullptr) dataln = nullptr;
     const int k = order_of_bounds(resamples_, p);
     if (k == 0 || d.nlabs < min_bootstrap_sites) return {};
+    analysis::sample_means(data, d, means_->raw);
+    if (dataln != nullptr) analysis::sample_means(*dataln, d, means_->ln);
     next_.store(0);
     done_.store(0);
     const int threads = std::min(threads_, resamples_);
     {
         std::jthread helpers[max_threads];  // joined as the block ends
         for (int t = 1; t < threads; ++t)
-            helpers[t] = std::jthread([this, t, &data, dataln, d, cf] {
+            helpers[t] = std::jthread([this, t, &data, dataln, d] {
                 records::platform::set_floating_point_unit();
-                run_worker(workers_[static_cast<std::size_t>(t)], data, dataln, d, cf, nullptr);
+                run_worker(workers_[static_cast<std::size_t>(t)], data, dataln, d, nullptr);
             });
-        run_worker(workers_[0], data, dataln, d, cf, progress);
+        run_worker(workers_[0], data, dataln, d, progress);
     }
     if (dataln != nullptr)
         *ln_variance = {order_bounds(ln_measurement_, sorted_, k), order_bounds(ln_sampling_, sorted_, k),

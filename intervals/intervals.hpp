@@ -125,6 +125,24 @@ inline std::uint64_t mix(std::uint64_t z) {
     return z ^ (z >> 31);
 }
 inline std::uint64_t state_before(std::uint64_t draw) { return draw * increment; }
+
+// x % n for a fixed n > 0, by a multiplication instead of a division: with
+// m = floor((2^64 - 1) / n) >= 2^64 / n - 1, x m / 2^64 lies in
+// (x / n - 1, x / n], so the high half of the product x m is floor(x / n)
+// or one less, and one comparison corrects the remainder.
+class Remainder {
+public:
+    explicit Remainder(std::uint64_t n) : n_(n), m_(~std::uint64_t{0} / n) {}
+    std::uint64_t of(std::uint64_t x) const {
+        __extension__ using wide = unsigned __int128;
+        const auto q = static_cast<std::uint64_t>((static_cast<wide>(x) * m_) >> 64);
+        const std::uint64_t r = x - q * n_;
+        return r >= n_ ? r - n_ : r;
+    }
+
+private:
+    std::uint64_t n_, m_;
+};
 }  // namespace splitmix
 
 // Which of the B sorted values bound the interval at confidence level p:
@@ -161,8 +179,8 @@ public:
     // The robust intervals of the variances of the variable in data (the
     // sites of design, two samples of two analyses each): the resamples of
     // design.nlabs sites drawn with replacement, each analysed by anova and
-    // ranova as a variable's run analyses its data; cf is handed on to
-    // ranova. Nothing exists with fewer than min_bootstrap_sites sites, no
+    // ranova as a variable's run analyses its data (the variances within
+    // sites, which cf does not enter, the same bits). Nothing exists with fewer than min_bootstrap_sites sites, no
     // resamples, p not strictly between 0 and 100, or a resample whose
     // variance is NaN. The same bits on any number of threads.
     //
@@ -180,16 +198,20 @@ public:
     const std::vector<float>& analytical() const { return analytical_; }
     const std::vector<float>& measurement() const { return measurement_; }
     // The same of the logarithms, where the last call had them.
+    const std::vector<float>& ln_sampling() const { return ln_sampling_; }
+    const std::vector<float>& ln_analytical() const { return ln_analytical_; }
     const std::vector<float>& ln_measurement() const { return ln_measurement_; }
 
 private:
     struct Worker;
+    struct Means;
     void run_worker(Worker& worker, const analysis::Table& data, const analysis::Table* dataln,
-                    analysis::Design design, float cf, Progress* progress);
+                    analysis::Design design, Progress* progress);
 
     int resamples_;
     int threads_;
     std::unique_ptr<Worker[]> workers_;
+    std::unique_ptr<Means> means_;
     std::vector<float> sampling_, analytical_, measurement_;
     std::vector<float> ln_sampling_, ln_analytical_, ln_measurement_;
     std::vector<float> sorted_;

@@ -244,6 +244,53 @@ TEST_F(Core, FastPassEqualsPlainPassBitForBit) {
     }
 }
 
+TEST_F(Core, FastPassEqualsPlainPassInLargeLevelsOfPairs) {
+    // Levels of 1000 groups of two and more, whose passes add sixteen
+    // squares at a time: the duplicate design's analytical and sampling
+    // levels of 500 to 2000 sites.
+    Sampler sampler(20251216u);
+    std::mt19937 rng(17u);
+    for (int trial = 0; trial < 400; ++trial) {
+        const int groups = 1000 + static_cast<int>(rng() % 3001);
+        const Sampler::Case c = sampler.draw(groups, 2);
+        State plain_state = c.state;
+        State fast_state = c.state;
+        for (int step = 0; step < 4; ++step) {
+            plain_state = plain(c.level, plain_state);
+            fast_state = fast(c.level, fast_state);
+            ASSERT_EQ(fast_state, plain_state) << "trial " << trial << ", pass " << step + 1 << ", " << groups
+                                               << " groups";
+        }
+    }
+}
+
+TEST_F(Core, FastDistanceEqualsPlainDistanceBitForBit) {
+    // The values of random levels from their locations, and pairs at the
+    // edges: a difference beyond the float maximum, one exact only in the
+    // extended format, subnormals, signed zeros, infinities.
+    const auto check = [](float v, float b) {
+        const float fast = analysis::robust::fast_distance(v, b);
+        const float plain = analysis::robust::plain_distance(v, b);
+        if (std::isnan(plain)) {
+            ASSERT_TRUE(std::isnan(fast)) << v << " - " << b;
+        } else {
+            ASSERT_EQ(bits(fast), bits(plain)) << v << " - " << b;
+        }
+    };
+    const float edges[][2] = {
+        {max_float, -max_float}, {-max_float, max_float}, {0x1p24f, 0x1p-40f}, {1.0f, 0x1p-30f},
+        {0x1p-149f, -0x1p-149f}, {0.0f, -0.0f},           {-0.0f, 0.0f},        {inf, inf},
+        {inf, -inf},             {nan, 1.0f},             {3.0f, 3.0f},         {-5.5f, 2.25f},
+    };
+    for (const auto& e : edges) check(e[0], e[1]);
+    Sampler sampler(20251215u);
+    for (int trial = 0; trial < 20000; ++trial) {
+        const Sampler::Case c = sampler.draw(1 + trial % 24, 1 + trial % 5);
+        for (int g = 0; g < c.level.groups; ++g)
+            for (int k = 0; k < c.level.per; ++k)
+                check(c.values[static_cast<std::size_t>(g * c.level.per + k)], c.state.locations[static_cast<std::size_t>(g)]);
+    }
+}
 
 TEST_F(Core, ResidualRoundingOntoTheLimit) {
     // The double residual 2^24 - 2^-26 rounds to 2^24, the limit; the

@@ -33,21 +33,32 @@ struct Variable {
 
 void fill(Variable& v, const std::vector<generated::Site>& sites) {
     for (std::size_t i = 0; i < sites.size(); ++i)
-        for (int q = 0; q < 4; ++q) v.data[i][q / 2][q % 2] = sites[i][q];
+        for (int q = 0; q < 4; ++q) {
+            v.data[i][q / 2][q % 2] = sites[i][q];
+            v.dataln[i][q / 2][q % 2] = static_cast<float>(std::log(sites[i][q]));
+        }
 }
 
+// A variable's bootstrap of the raw values (logs 0), or of the raw values
+// and of their logarithms on the same draws (logs 1), as a run makes it.
 void BM_Bootstrap(benchmark::State& state) {
     const int nlabs = static_cast<int>(state.range(0));
+    const bool logs = state.range(2) != 0;
     auto v = std::make_unique<Variable>();
     fill(*v, generated::log_normal_sites(nlabs));
     intervals::Bootstrap bootstrap(intervals::default_resamples, static_cast<int>(state.range(1)));
+    intervals::Levels ln_variance;
     for (auto _ : state) {
-        const intervals::Levels l = bootstrap.robust(v->data, {nlabs, 2, 2}, 2, 95);
+        const intervals::Levels l = bootstrap.robust(v->data, {nlabs, 2, 2}, 2, 95, nullptr,
+                                                     logs ? &v->dataln : nullptr, &ln_variance);
         benchmark::DoNotOptimize(l);
+        benchmark::DoNotOptimize(ln_variance);
     }
-    state.SetLabel(std::to_string(state.range(1)) + " threads, 1000 resamples");
+    state.SetLabel(std::to_string(state.range(1)) + " threads, 1000 resamples" +
+                   (logs ? ", with the logarithms" : ""));
 }
-BENCHMARK(BM_Bootstrap)->Args({8, 1})->Args({100, 1})->Args({100, 2})->Args({2000, 1})->Args({2000, 2})
+BENCHMARK(BM_Bootstrap)
+    ->ArgsProduct({{8, 100, 2000}, {1, 2}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 bool covers(const intervals::Bounds& b, double truth) {

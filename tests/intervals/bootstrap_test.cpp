@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis/generated_sites.hpp"
+#include "analysis/logarithm.hpp"
 #include "intervals/intervals.hpp"
 
 namespace {
@@ -44,6 +45,26 @@ TEST(Splitmix, TheSequenceFromZeroAndItsJumps) {
     std::uint64_t walked = 0;
     for (int m = 0; m < 100000; ++m) walked += splitmix::increment;
     EXPECT_EQ(splitmix::state_before(100000), walked);
+}
+
+TEST(Splitmix, TheRemainderByMultiplicationIsTheRemainder) {
+    // Every divisor a variable can have, and the largest ones, against
+    // dividends at the ends of the range, next to multiples of the divisor
+    // and from the sequence itself.
+    std::vector<std::uint64_t> divisors;
+    for (std::uint64_t n = 1; n <= static_cast<std::uint64_t>(analysis::mlabs); ++n) divisors.push_back(n);
+    for (const std::uint64_t n : {std::uint64_t{1} << 32, (std::uint64_t{1} << 63) - 1, std::uint64_t{1} << 63,
+                                  ~std::uint64_t{0} - 1, ~std::uint64_t{0}})
+        divisors.push_back(n);
+    for (const std::uint64_t n : divisors) {
+        const splitmix::Remainder remainder(n);
+        std::vector<std::uint64_t> xs = {0, 1, n - 1, n, n + 1, ~std::uint64_t{0}, ~std::uint64_t{0} - 1};
+        const std::uint64_t top = ~std::uint64_t{0} / n * n;  // the largest multiple of n
+        for (const std::uint64_t x : {top - 1, top, top + (n > 1 ? 1 : 0)}) xs.push_back(x);
+        std::uint64_t state = n * splitmix::increment;
+        for (int m = 0; m < 200; ++m) xs.push_back(splitmix::mix(state += splitmix::increment));
+        for (const std::uint64_t x : xs) ASSERT_EQ(remainder.of(x), x % n) << x << " % " << n;
+    }
 }
 
 TEST(Bootstrap, OrderOfTheBounds) {
@@ -125,6 +146,75 @@ TEST(Bootstrap, EachResampleIsAVariableOfTheDrawnSites) {
         EXPECT_EQ(bits(bootstrap.measurement()[37]), bits(r.sm));
         EXPECT_EQ(bits(bootstrap.sampling()[37]), bits(r.var_b));
         EXPECT_EQ(bits(bootstrap.analytical()[37]), bits(r.var_e));
+    }
+}
+
+TEST(Bootstrap, EveryResampleOfTheValuesAndOfTheirLogarithmsAsARunAnalysesIt) {
+    // Each resample's variances within sites, raw and of the logarithms (the
+    // same draws), are those of the whole classical and robust analysis of
+    // the drawn sites' values: in the balanced designs and the staggered
+    // one, and where most values repeat, so that a level's median of
+    // absolute residuals is zero and it starts from a mean square instead.
+    struct Case {
+        const char* name;
+        analysis::Design design;
+        float repeat;  // share of the sites whose values are all equal
+    };
+    const Case cases[] = {
+        {"duplicate", {31, 2, 2}, 0},         {"3 samples", {27, 3, 2}, 0},
+        {"5 analyses", {19, 2, 5}, 0},        {"staggered", {29, 2, 2, true}, 0},
+        {"repeated duplicate", {33, 2, 2}, 0.8f}, {"repeated 3 x 3", {21, 3, 3}, 0.8f},
+        {"repeated staggered", {25, 2, 2, true}, 0.9f},
+    };
+    constexpr int resamples = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const analysis::Design d = c.design;
+        auto v = std::make_unique<Variable>();
+        auto logs = std::make_unique<Variable>();
+        v->design = d;
+        generated::Numbers numbers(11u);
+        for (int i = 0; i < d.nlabs; ++i) {
+            const float site = 50 + 20 * numbers.unit();
+            const bool equal = numbers.unit() < 2 * c.repeat - 1;
+            for (int j = 0; j < d.nbatch; ++j) {
+                const float sample = site + 4 * numbers.unit();
+                for (int k = 0; k < d.nreps; ++k) {
+                    v->data[i][j][k] = equal ? site : sample + numbers.unit();
+                    logs->data[i][j][k] = analysis::ln(v->data[i][j][k]);
+                }
+            }
+        }
+        Bootstrap bootstrap(resamples, 2);
+        Levels ln_variance;
+        bootstrap.robust(v->data, d, 2, 95, nullptr, &logs->data, &ln_variance);
+        EXPECT_TRUE(ln_variance.measurement.exists);
+        auto resample = std::make_unique<Variable>();
+        auto resample_logs = std::make_unique<Variable>();
+        auto work = std::make_unique<analysis::Work>();
+        std::uint64_t state = 0;
+        for (int b = 0; b < resamples; ++b) {
+            for (int i = 0; i < d.nlabs; ++i) {
+                state += splitmix::increment;
+                const int site = static_cast<int>(splitmix::mix(state) % static_cast<std::uint64_t>(d.nlabs));
+                for (int j = 0; j < d.nbatch; ++j)
+                    for (int k = 0; k < d.nreps; ++k) {
+                        resample->data[i][j][k] = v->data[site][j][k];
+                        resample_logs->data[i][j][k] = logs->data[site][j][k];
+                    }
+            }
+            analysis::anova(resample->data, resample_logs->data, d, 2, *work);
+            const analysis::RobustFigures r = analysis::ranova(resample->data, d, 2, *work);
+            analysis::anova_raw(resample_logs->data, d, *work);
+            const analysis::RobustFigures ln = analysis::ranova(resample_logs->data, d, 2, *work);
+            const auto at = static_cast<std::size_t>(b);
+            ASSERT_EQ(bits(bootstrap.measurement()[at]), bits(r.sm)) << b;
+            ASSERT_EQ(bits(bootstrap.sampling()[at]), bits(r.var_b)) << b;
+            ASSERT_EQ(bits(bootstrap.analytical()[at]), bits(r.var_e)) << b;
+            ASSERT_EQ(bits(bootstrap.ln_measurement()[at]), bits(ln.sm)) << b;
+            ASSERT_EQ(bits(bootstrap.ln_sampling()[at]), bits(ln.var_b)) << b;
+            ASSERT_EQ(bits(bootstrap.ln_analytical()[at]), bits(ln.var_e)) << b;
+        }
     }
 }
 
