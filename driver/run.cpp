@@ -186,7 +186,7 @@ Done analyse(File& datafile, std::u32string_view data_file_name, float cf, float
         if (!nonpositive) factors = intervals::factors(dataln, design, cf, cl, classical, work_ln);
         intervals::Levels ln_intervals;
         const intervals::Levels robust_intervals =
-            bootstrap.robust(data, design, cf, cl, &progress, nonpositive ? nullptr : &dataln, &ln_intervals);
+            bootstrap.robust(data, design, cl, &progress, nonpositive ? nullptr : &dataln, &ln_intervals);
         if (!nonpositive) intervals::add_robust_intervals(factors, ln_intervals, cf);
         ++done.analysed;
         page.add(names.field_text(), classical, robust, nonpositive, used,

@@ -131,7 +131,7 @@ Bounds order_bounds(const std::vector<float>& values, std::vector<float>& sorted
 
 }  // namespace
 
-Levels Bootstrap::robust(const analysis::Table& data, analysis::Design d, float /*cf*/, float p,
+Levels Bootstrap::robust(const analysis::Table& data, analysis::Design d, float p,
                          Progress* progress, const analysis::Table* dataln, Levels* ln_variance) {
     if (ln_variance != nullptr) *ln_variance = {};
     if (ln_variance == nullptr) dataln = nullptr;

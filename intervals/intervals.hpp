@@ -180,7 +180,8 @@ public:
     // sites of design, two samples of two analyses each): the resamples of
     // design.nlabs sites drawn with replacement, each analysed by anova and
     // ranova as a variable's run analyses its data (the variances within
-    // sites, which cf does not enter, the same bits). Nothing exists with fewer than min_bootstrap_sites sites, no
+    // sites, which the coverage factor does not enter, the same bits).
+    // Nothing exists with fewer than min_bootstrap_sites sites, no
     // resamples, p not strictly between 0 and 100, or a resample whose
     // variance is NaN. The same bits on any number of threads.
     //
@@ -188,7 +189,7 @@ public:
     // resample's sites are also taken from dataln, the same draws, and
     // analysed after the raw values; ln_variance receives the intervals of
     // the logarithms' robust variances, and the raw ones keep their bits.
-    Levels robust(const analysis::Table& data, analysis::Design design, float cf, float p,
+    Levels robust(const analysis::Table& data, analysis::Design design, float p,
                   Progress* progress = nullptr, const analysis::Table* dataln = nullptr,
                   Levels* ln_variance = nullptr);
 

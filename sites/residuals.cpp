@@ -101,7 +101,8 @@ void Residuals::compute(const analysis::Table& data, analysis::Design d, const a
     for (int i = 0; i < d.nlabs; ++i) {
         for (int j = 0; j < analysed; ++j) {
             clipped_total_ += standardise(
-                d.nreps, [&](int k) { return data[i][j][k]; }, last.start_batch[i][j], last.scale[0], last.clip[0], limit_[0],
+                d.nreps, [&](int k) { return data[i][j][k]; }, last.start_batch[i][j], last.scale[0], last.clip[0],
+                limit_[0],
                 [&](int k, double z, bool clipped) {
                     z_[0][index(i, j, k)] = z;
                     clipped_[0][index(i, j, k)] = clipped;
@@ -112,7 +113,8 @@ void Residuals::compute(const analysis::Table& data, analysis::Design d, const a
     // Sampling level: the sample locations of each site.
     for (int i = 0; i < d.nlabs; ++i) {
         clipped_total_ += standardise(
-            d.nbatch, [&](int j) { return last.batch[i][j]; }, last.start_labs[i], last.scale[1], last.clip[1], limit_[1],
+            d.nbatch, [&](int j) { return last.batch[i][j]; }, last.start_labs[i], last.scale[1], last.clip[1],
+            limit_[1],
             [&](int j, double z, bool clipped) {
                 z_[1][index(i, j)] = z;
                 clipped_[1][index(i, j)] = clipped;

@@ -221,7 +221,6 @@ Correlation spearman(std::span<const double> x, std::span<const double> y, RankW
     return of_ranks(n, work.rx, work.ry, ties);
 }
 
-
 bool Dependence::grows() const {
     for (const Correlation& c : absolute) {
         if (c.rho > 0 && c.p < significance) return true;

@@ -117,6 +117,11 @@ void Out::pixels(double x) {
     raw(std::string_view(text, static_cast<std::size_t>(render_pixels(text, x))));
 }
 
+void Out::tenths(double x) {
+    char text[24];
+    raw(std::string_view(text, static_cast<std::size_t>(render_tenths(text, x))));
+}
+
 void Out::integer(long long n) {
     char text[48];
     if (n < 0) {

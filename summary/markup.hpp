@@ -49,6 +49,8 @@ public:
     // A figure by the page's rounding rule (rounding.hpp).
     void figure(float v, int digits);
     void pixels(double x);
+    // A coordinate to a tenth of a pixel (render_tenths).
+    void tenths(double x);
     void integer(long long n);
 
     // Text in UTF-8 with &, <, >, " and ' escaped, for element content and

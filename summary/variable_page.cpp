@@ -233,6 +233,12 @@ void lines_text(Out& out, std::vector<int>& lines) {
 // The samples of site i at the analytical level, and the analyses of each.
 int analyses_of(const analysis::Design& d, int j) { return d.staggered && j > 0 ? 1 : d.nreps; }
 
+// Whether the analytical level's last pass winsorised analysis k of sample
+// j of site i (a sample the level does not hold has none winsorised).
+bool value_clipped(const sites::Residuals& r, int i, int j, int k) {
+    return r.at_analytical(j) && r.analytical_clipped(i, j, k);
+}
+
 class Writer {
 public:
     Writer(Out& out, const VariableView& v) : out_(out), v_(v), d_(v.design) {}
@@ -340,7 +346,7 @@ void Writer::sites_chart() {
         for (int j = 0; j < d_.nbatch; ++j) {
             marked += r.sampling_clipped(i, j) && std::isfinite(v_.last->batch[i][j]) ? 1 : 0;
             for (int k = 0; k < analyses_of(d_, j); ++k)
-                marked += r.at_analytical(j) && r.analytical_clipped(i, j, k) && std::isfinite(data[i][j][k]) ? 1 : 0;
+                marked += value_clipped(r, i, j, k) && std::isfinite(data[i][j][k]) ? 1 : 0;
         }
         marked += r.geochemical_clipped(i) && std::isfinite(v_.last->labs[i]) ? 1 : 0;
     }
@@ -430,19 +436,18 @@ void Writer::sites_chart() {
         for (int j = 0; j < d_.nbatch; ++j)
             for (int k = 0; k < analyses_of(d_, j); ++k) {
                 const float x = data[i][j][k];
-                if (std::isfinite(x) && !(r.at_analytical(j) && r.analytical_clipped(i, j, k)))
+                if (std::isfinite(x) && !value_clipped(r, i, j, k))
                     values.mark(sample_x(j), y.at(x, top + plot_height, top), "h0");
             }
         values.close();
         for (int j = 0; j < d_.nbatch; ++j)
             for (int k = 0; k < analyses_of(d_, j); ++k) {
                 const float x = data[i][j][k];
-                if (!std::isfinite(x) || !(r.at_analytical(j) && r.analytical_clipped(i, j, k))) continue;
-                char text[16];
+                if (!std::isfinite(x) || !value_clipped(r, i, j, k)) continue;
                 out_.raw("<circle class=\"v c\" cx=\"");
-                out_.raw(std::string_view(text, static_cast<std::size_t>(render_tenths(text, sample_x(j)))));
+                out_.tenths(sample_x(j));
                 out_.raw("\" cy=\"");
-                out_.raw(std::string_view(text, static_cast<std::size_t>(render_tenths(text, y.at(x, top + plot_height, top)))));
+                out_.tenths(y.at(x, top + plot_height, top));
                 out_.raw("\" r=\"2.5\"/>");
             }
         const float site = v_.last->labs[i];

@@ -224,7 +224,7 @@ void BM_DesignRobustCoverage(benchmark::State& state) {
             int covered[3] = {};
             for (int set = 0; set < sets; ++set) {
                 v->load(generated::normal_study(random, c.design, {}));
-                const intervals::Levels r = bootstrap.robust(v->data, c.design, 2, 95);
+                const intervals::Levels r = bootstrap.robust(v->data, c.design, 95);
                 covered[0] += covers(r.analytical, 1);
                 covered[1] += covers(r.sampling, 1);
                 covered[2] += covers(r.measurement, 2);

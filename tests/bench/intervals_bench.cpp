@@ -49,7 +49,7 @@ void BM_Bootstrap(benchmark::State& state) {
     intervals::Bootstrap bootstrap(intervals::default_resamples, static_cast<int>(state.range(1)));
     intervals::Levels ln_variance;
     for (auto _ : state) {
-        const intervals::Levels l = bootstrap.robust(v->data, {nlabs, 2, 2}, 2, 95, nullptr,
+        const intervals::Levels l = bootstrap.robust(v->data, {nlabs, 2, 2}, 95, nullptr,
                                                      logs ? &v->dataln : nullptr, &ln_variance);
         benchmark::DoNotOptimize(l);
         benchmark::DoNotOptimize(ln_variance);
@@ -101,7 +101,7 @@ void BM_Coverage(benchmark::State& state) {
             classical[1] += covers(c.variance.analytical, truth_a);
             classical[2] += covers(c.variance.measurement, truth_m);
             if (set < robust_sets) {
-                const intervals::Levels r = bootstrap.robust(v->data, d, 2, 95);
+                const intervals::Levels r = bootstrap.robust(v->data, d, 95);
                 robust[0] += covers(r.sampling, truth_s);
                 robust[1] += covers(r.analytical, truth_a);
                 robust[2] += covers(r.measurement, truth_m);

@@ -88,9 +88,9 @@ TEST(Bootstrap, OrderOfTheBounds) {
 TEST(Bootstrap, TheSameBitsOnAnyNumberOfThreads) {
     const auto v = variable(generated::log_normal_sites(60));
     Bootstrap one(300, 1), two(300, 2), many(300, max_threads);
-    const Levels a = one.robust(v->data, v->design, 2, 95);
-    const Levels b = two.robust(v->data, v->design, 2, 95);
-    const Levels c = many.robust(v->data, v->design, 2, 95);
+    const Levels a = one.robust(v->data, v->design, 95);
+    const Levels b = two.robust(v->data, v->design, 95);
+    const Levels c = many.robust(v->data, v->design, 95);
     for (const Bootstrap* other : {&two, &many}) {
         for (int r = 0; r < 300; ++r) {
             ASSERT_EQ(bits(one.measurement()[r]), bits(other->measurement()[r])) << r;
@@ -111,7 +111,7 @@ TEST(Bootstrap, TheSameBitsOnAnyNumberOfThreads) {
     EXPECT_EQ(bits(a.measurement.lower), bits(sorted[7]));
     EXPECT_EQ(bits(a.measurement.upper), bits(sorted[292]));
     // A second variable on the same work space starts its sequence afresh.
-    const Levels again = one.robust(v->data, v->design, 2, 95);
+    const Levels again = one.robust(v->data, v->design, 95);
     EXPECT_EQ(bits(again.sampling.lower), bits(a.sampling.lower));
 }
 
@@ -126,7 +126,7 @@ TEST(Bootstrap, EachResampleIsAVariableOfTheDrawnSites) {
             for (int j = 0; j < samples; ++j)
                 for (int k = 0; k < analyses; ++k) v->data[i][j][k] = 100 + 10 * numbers.unit() + j + k;
         Bootstrap bootstrap(40, 2);
-        bootstrap.robust(v->data, v->design, 2, 95);
+        bootstrap.robust(v->data, v->design, 95);
         // Resample 37 drawn by hand: draws 37 x 23 to 38 x 23 - 1, each
         // site's values; then the whole classical analysis and the robust one.
         auto resample = std::make_unique<Variable>();
@@ -187,7 +187,7 @@ TEST(Bootstrap, EveryResampleOfTheValuesAndOfTheirLogarithmsAsARunAnalysesIt) {
         }
         Bootstrap bootstrap(resamples, 2);
         Levels ln_variance;
-        bootstrap.robust(v->data, d, 2, 95, nullptr, &logs->data, &ln_variance);
+        bootstrap.robust(v->data, d, 95, nullptr, &logs->data, &ln_variance);
         EXPECT_TRUE(ln_variance.measurement.exists);
         auto resample = std::make_unique<Variable>();
         auto resample_logs = std::make_unique<Variable>();
@@ -222,11 +222,11 @@ TEST(Bootstrap, NoIntervalWithoutEnoughSitesOrResamples) {
     const auto three = variable(generated::many_sites(3));
     const auto four = variable(generated::many_sites(4));
     Bootstrap bootstrap(50, 2), none(0, 2);
-    EXPECT_FALSE(bootstrap.robust(three->data, three->design, 2, 95).measurement.exists);
-    const Levels at_four = bootstrap.robust(four->data, four->design, 2, 95);
+    EXPECT_FALSE(bootstrap.robust(three->data, three->design, 95).measurement.exists);
+    const Levels at_four = bootstrap.robust(four->data, four->design, 95);
     EXPECT_TRUE(at_four.measurement.exists && at_four.sampling.exists && at_four.analytical.exists);
-    EXPECT_FALSE(none.robust(four->data, four->design, 2, 95).measurement.exists);
-    EXPECT_FALSE(bootstrap.robust(four->data, four->design, 2, 100).sampling.exists);
+    EXPECT_FALSE(none.robust(four->data, four->design, 95).measurement.exists);
+    EXPECT_FALSE(bootstrap.robust(four->data, four->design, 100).sampling.exists);
 }
 
 }  // namespace

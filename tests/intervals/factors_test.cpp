@@ -54,9 +54,9 @@ TEST(Factors, TheLogarithmsResampleTheRawValuesDraws) {
     std::mt19937_64 random(3u);
     v->log_normal(random, {30, 2, 2}, {0.3, 0.1, 0.05}, 3);
     Bootstrap alone(60, 2), both(60, 2);
-    const Levels raw = alone.robust(v->data, v->design, 2, 95);
+    const Levels raw = alone.robust(v->data, v->design, 95);
     Levels ln;
-    const Levels shared = both.robust(v->data, v->design, 2, 95, nullptr, &v->dataln, &ln);
+    const Levels shared = both.robust(v->data, v->design, 95, nullptr, &v->dataln, &ln);
     // The raw resamples keep their bits.
     for (int r = 0; r < 60; ++r) ASSERT_EQ(bits(alone.measurement()[r]), bits(both.measurement()[r])) << r;
     EXPECT_EQ(bits(raw.measurement.upper), bits(shared.measurement.upper));
@@ -75,7 +75,7 @@ TEST(Factors, TheLogarithmsResampleTheRawValuesDraws) {
     const analysis::RobustFigures r = analysis::ranova(resample->data, resample->design, 2, resample->work);
     EXPECT_EQ(bits(both.ln_measurement()[41]), bits(r.sm));
     // Without logarithms none are given.
-    both.robust(v->data, v->design, 2, 95, nullptr, nullptr, &ln);
+    both.robust(v->data, v->design, 95, nullptr, nullptr, &ln);
     EXPECT_FALSE(ln.measurement.exists);
 }
 
